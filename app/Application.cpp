@@ -1,0 +1,26 @@
+#include "Application.h"
+
+#include "Exception.h"
+#include "MessageBoxes.h"
+
+#include <QApplication>
+
+namespace TApplication {
+
+void Initialize() { QApplication::setApplicationName(Title); }
+
+QString WithFullStop(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ShowException(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const QString message = own ? own->Message() : QString::fromLocal8Bit(e.what());
+    ShowBox(BoxKind::DefaultError, Title, WithFullStop(message));
+}
+
+} // namespace TApplication

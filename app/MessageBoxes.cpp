@@ -1,0 +1,32 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+BoxHook& hook()
+{
+    static BoxHook h;
+    return h;
+}
+} // namespace
+
+void SetBoxHook(BoxHook h) { hook() = std::move(h); }
+
+void ShowBox(BoxKind kind, const QString& caption, const QString& text)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    // Texts may come from outside (device names, system messages): never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (hook())
+        hook()(box);
+    else
+        box.exec();
+}
+
+void ShowNotice(const QString& text) { ShowBox(BoxKind::Notice, QStringLiteral("Error"), text); }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QMessageBox;
+
+enum class BoxKind {
+    Notice,       // the tool's own notices: caption "Error", no icon, one OK button
+    DefaultError, // a failed reaction: caption "Trelvan", error icon, one OK button
+};
+
+// Shows a modal box over the active window and returns when it is closed. The window's events,
+// the port's among them, keep running while it is open.
+void ShowBox(BoxKind kind, const QString& caption, const QString& text);
+
+// The tool's notice: "Error" as caption, the text, OK.
+void ShowNotice(const QString& text);
+
+// Lets tests answer boxes without a person: when set, the hook receives the fully prepared box
+// instead of it being shown, and returning from the hook counts as pressing OK.
+using BoxHook = std::function<void(QMessageBox&)>;
+void SetBoxHook(BoxHook hook);

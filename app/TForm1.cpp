@@ -1,0 +1,189 @@
+#include "TForm1.h"
+
+#include "Application.h"
+#include "HexCodec.h"
+#include "TStringGrid.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+// The design's face was "MS Sans Serif" at 8 points; these are its closest relatives.
+QFont designFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(left, top, 75, 25);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top, int width, int height)
+{
+    auto* box = new QGroupBox(caption, parent);
+    // The classic style draws the caption on the frame, as desktop users know group boxes;
+    // it applies to the box alone, its controls keep the application's style.
+    static QStyle* const classic = QStyleFactory::create(QStringLiteral("Windows"));
+    if (classic)
+        box->setStyle(classic);
+    box->setObjectName(name);
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    TForm1::SetLabelText(label, caption);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    buildDesign();
+    TApplication::Guard([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildDesign()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
+    setFont(designFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(411, 428);
+
+    GroupBox1 = makeGroupBox(this, "GroupBox1", "UART", 24, 24, 121, 113);
+    Button_Settings = makeButton(GroupBox1, "Button_Settings", "Settings", 22, 24);
+    Button_Open = makeButton(GroupBox1, "Button_Open", "Open", 22, 64);
+
+    GroupBox2 = makeGroupBox(this, "GroupBox2", "Korvu", 24, 168, 121, 241);
+    Button1 = makeButton(GroupBox2, "Button1", "Connect", 22, 24);
+    Button3 = makeButton(GroupBox2, "Button3", "Read", 22, 64);
+    Button4 = makeButton(GroupBox2, "Button4", "Write", 22, 104);
+    Label3 = makeLabel(GroupBox2, "Label3", "PC:", 22, 152);
+    Label4 = makeLabel(GroupBox2, "Label4", QString(), 45, 152);
+    Button2 = makeButton(GroupBox2, "Button2", "Disconnect", 22, 185);
+    Label2 = makeLabel(GroupBox2, "Label2", "Vers.:", 22, 216);
+    Label1 = makeLabel(GroupBox2, "Label1", QString(), 55, 216);
+    for (QPushButton* link : {Button1, Button2, Button3, Button4})
+        link->setEnabled(false);
+
+    GroupBox3 = makeGroupBox(this, "GroupBox3", "Program", 168, 24, 217, 385);
+    Button5 = makeButton(GroupBox3, "Button5", "Save", 22, 24);
+    Button6 = makeButton(GroupBox3, "Button6", "Load", 120, 24);
+    Button8 = makeButton(GroupBox3, "Button8", "Clear", 22, 64);
+    Button7 = makeButton(GroupBox3, "Button7", "ASM", 120, 64);
+    StringGrid1 = new TStringGrid(GroupBox3);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(3, 125, 217, 257);
+    StringGrid1->setFocusPolicy(Qt::StrongFocus);
+
+    // Tab order: the group boxes in their order, and inside each its controls by tab index.
+    const QList<QWidget*> chain{Button_Open, Button_Settings, Button1,     Button2,
+                                Button3,     Button4,         Button5,     Button6,
+                                StringGrid1, Button8,         Button7};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
+    connect(StringGrid1, &QTableWidget::cellClicked, this,
+            [this] { TApplication::Guard([this] { StringGrid1Click(StringGrid1); }); });
+    bindClick(Button7, &TForm1::Button7Click);
+    bindClick(Button8, &TForm1::Button8Click);
+
+    Button_Open->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename Reaction>
+void TForm1::bindClick(QPushButton* button, Reaction reaction)
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, button, reaction] { TApplication::Guard([&] { (this->*reaction)(button); }); });
+}
+
+void TForm1::SetLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+void TForm1::FormCreate(QObject*)
+{
+    // 1. The port settings from terminal.ini (first creation only).
+    // 2. Zero bytes from the line are data: the port must not discard them.
+    // 3. The grid's shape, 4. its bold face, 5. its header.
+    StringGrid1->SetColCount(3);
+    StringGrid1->SetRowCount(101);
+    QFont bold = font();
+    bold.setBold(true);
+    StringGrid1->setFont(bold);
+    StringGrid1->horizontalHeader()->setFont(bold);
+    StringGrid1->setCell(0, 0, QStringLiteral("PC"));
+    StringGrid1->setCell(1, 0, QStringLiteral("Code"));
+    StringGrid1->setCell(2, 0, QStringLiteral("Adr"));
+}
+
+void TForm1::FormShow(QObject*) {}
+
+void TForm1::StringGrid1Click(QObject*) {}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        TApplication::Guard([this] { FormShow(this); });
+}
+
+void TForm1::FillStepGrid(quint16 n, CodeForm form)
+{
+    ::FillStepGrid(*StringGrid1, Values.HexImage, n, form);
+}
+
+// ASM/HEX: the caption names the form the click brings; it changes only once the fill is done.
+void TForm1::Button7Click(QObject*)
+{
+    const quint16 rows = Values.RxCount >> 1;
+    if (Button7->text() == QLatin1String("ASM")) {
+        FillStepGrid(rows, CodeForm::MnemonicForm);
+        Button7->setText(QStringLiteral("HEX"));
+    } else {
+        FillStepGrid(rows, CodeForm::HexForm);
+        Button7->setText(QStringLiteral("ASM"));
+    }
+}
+
+// Clear: 100 steps of zeros, shown in hexadecimal. RxCount and the captions stay.
+void TForm1::Button8Click(QObject*)
+{
+    Values.ProgramImage = ClearedProgram();
+    Values.HexImage = StrToHex(Values.ProgramImage);
+    FillStepGrid(StepRows, CodeForm::HexForm);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SharedValues.h"
+#include "StepGrid.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TStringGrid;
+
+// The main window. Its controls carry the names of the window's design; each reaction is a
+// method named after its control and event, bound through the application object's guard.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The components of the window, owned by it.
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* Button_Open = nullptr;
+    QPushButton* Button_Settings = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* Button1 = nullptr; // Connect
+    QPushButton* Button2 = nullptr; // Disconnect
+    QLabel* Label1 = nullptr;       // the calculator's version text
+    QLabel* Label2 = nullptr;       // "Vers.:"
+    QPushButton* Button3 = nullptr; // Read
+    QPushButton* Button4 = nullptr; // Write
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* Button5 = nullptr; // Save
+    QLabel* Label3 = nullptr;       // "PC:"
+    QLabel* Label4 = nullptr;       // the step count
+    QPushButton* Button6 = nullptr; // Load
+    TStringGrid* StringGrid1 = nullptr;
+    QPushButton* Button8 = nullptr; // Clear
+    QPushButton* Button7 = nullptr; // ASM / HEX
+
+    // The values all reactions share for the whole run.
+    SharedValues Values;
+
+    // Reactions.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void StringGrid1Click(QObject* Sender);
+    void Button7Click(QObject* Sender);
+    void Button8Click(QObject* Sender);
+
+    // Fills the step grid from HexImage (rows 1..n).
+    void FillStepGrid(quint16 n, CodeForm form);
+
+    // Sets a value label's text as plain text; the label grows to the right to fit it.
+    static void SetLabelText(QLabel* label, const QString& text);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void buildDesign();
+    template <typename Reaction>
+    void bindClick(QPushButton* button, Reaction reaction);
+};

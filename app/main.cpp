@@ -1,0 +1,13 @@
+#include "Application.h"
+#include "TForm1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TApplication::Initialize();
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}
