@@ -1,8 +1,14 @@
 #include "TForm1.h"
 
 #include "Application.h"
+#include "Delay.h"
 #include "HexCodec.h"
+#include "MessageBoxes.h"
+#include "TComPort.h"
+#include "TSetupDialog.h"
 #include "TStringGrid.h"
+
+#include <QCloseEvent>
 
 #include <QFont>
 #include <QGroupBox>
@@ -70,11 +76,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     TApplication::Guard([this] { FormCreate(this); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls go first; the port's closing then changes nothing on the window.
+    m_tearingDown = true;
+    ComPort->Close();
+}
 
 void TForm1::buildDesign()
 {
     setObjectName(QStringLiteral("Form1"));
+    ComPort = new TComPort(this);
+    ComPort->setObjectName(QStringLiteral("ComPort"));
+    m_link = std::make_unique<LinkCommands>(*ComPort, Values, static_cast<LinkWindow&>(*this));
     setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
     setFont(designFont());
     setBackgroundRole(QPalette::Button);
@@ -115,18 +129,41 @@ void TForm1::buildDesign()
         setTabOrder(chain[i - 1], chain[i]);
 
     connect(StringGrid1, &QTableWidget::cellClicked, this,
-            [this] { TApplication::Guard([this] { StringGrid1Click(StringGrid1); }); });
+            [this] { react([this] { StringGrid1Click(StringGrid1); }); });
+    bindClick(Button_Open, &TForm1::Button_OpenClick);
+    bindClick(Button_Settings, &TForm1::Button_SettingsClick);
+    bindClick(Button1, &TForm1::Button1Click);
+    bindClick(Button2, &TForm1::Button2Click);
+    bindClick(Button3, &TForm1::Button3Click);
+    bindClick(Button4, &TForm1::Button4Click);
     bindClick(Button7, &TForm1::Button7Click);
     bindClick(Button8, &TForm1::Button8Click);
+    connect(ComPort, &TComPort::AfterOpen, this, [this] { react([this] { ComPortOpen(ComPort); }); });
+    connect(ComPort, &TComPort::AfterClose, this, [this] { react([this] { ComPortClose(ComPort); }); });
+    connect(ComPort, &TComPort::RxChar, this,
+            [this](int count) { react([this, count] { ComPortRxChar(ComPort, count); }); });
+    // A port that failed by itself is already closed; its error is shown like any other.
+    connect(ComPort, &TComPort::LineFailed, this,
+            [this](const EComPort& failure) { react([&failure] { throw failure; }); });
 
     Button_Open->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename F>
+void TForm1::react(F&& reaction)
+{
+    TApplication::Guard(std::forward<F>(reaction));
+    if (m_closePending && DelayDepth() == 0) {
+        m_closePending = false;
+        close();
+    }
 }
 
 template <typename Reaction>
 void TForm1::bindClick(QPushButton* button, Reaction reaction)
 {
     connect(button, &QPushButton::clicked, this,
-            [this, button, reaction] { TApplication::Guard([&] { (this->*reaction)(button); }); });
+            [this, button, reaction] { react([&] { (this->*reaction)(button); }); });
 }
 
 void TForm1::SetLabelText(QLabel* label, const QString& text)
@@ -137,9 +174,11 @@ void TForm1::SetLabelText(QLabel* label, const QString& text)
 
 void TForm1::FormCreate(QObject*)
 {
-    // 1. The port settings from terminal.ini (first creation only).
-    // 2. Zero bytes from the line are data: the port must not discard them.
-    // 3. The grid's shape, 4. its bold face, 5. its header.
+    // The port settings from terminal.ini (first creation only).
+
+    // Zero bytes from the line are program data: the port must not discard them.
+    ComPort->SetDiscardNull(false);
+    // The grid's shape, its bold face, its header.
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(101);
     QFont bold = font();
@@ -154,6 +193,21 @@ void TForm1::FormCreate(QObject*)
 void TForm1::FormShow(QObject*) {}
 
 void TForm1::StringGrid1Click(QObject*) {}
+
+void TForm1::FormClose(QObject*) {}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    TApplication::Guard([this] { FormClose(this); });
+    if (DelayDepth() > 0) {
+        // A command is waiting: it finishes its wait and its remaining steps first, and the
+        // window stays usable until then.
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -187,3 +241,61 @@ void TForm1::Button8Click(QObject*)
     Values.HexImage = StrToHex(Values.ProgramImage);
     FillStepGrid(StepRows, CodeForm::HexForm);
 }
+
+void TForm1::Button_OpenClick(QObject*)
+{
+    if (ComPort->Connected())
+        ComPort->Close();
+    else
+        ComPort->Open();
+}
+
+void TForm1::Button_SettingsClick(QObject*)
+{
+    TSetupDialog dialog(ComPort->CurrentSettings(), this);
+    if (dialog.Execute())
+        ComPort->ApplySettings(dialog.Choices());
+}
+
+void TForm1::ComPortOpen(QObject*)
+{
+    Button_Open->setText(QStringLiteral("Close"));
+    Values.RxCount = 0;
+    Values.RxBuffer.clear();
+    Button1->setEnabled(true);
+}
+
+void TForm1::ComPortClose(QObject*)
+{
+    if (m_tearingDown)
+        return;
+    Button_Open->setText(QStringLiteral("Open"));
+    for (QPushButton* link : {Button1, Button2, Button3, Button4})
+        link->setEnabled(false);
+    SetLabelText(Label4, QString());
+    SetLabelText(Label1, QString());
+}
+
+void TForm1::ComPortRxChar(QObject*, int Count) { m_link->RxChar(Count); }
+
+void TForm1::Button1Click(QObject*) { m_link->Connect(); }
+
+void TForm1::Button2Click(QObject*) { m_link->Disconnect(); }
+
+void TForm1::Button3Click(QObject*) { m_link->Read(); }
+
+void TForm1::Button4Click(QObject*) { m_link->Write(); }
+
+void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }
+
+void TForm1::SetLinkButtons(bool linked)
+{
+    Button1->setEnabled(!linked);
+    Button2->setEnabled(linked);
+    Button3->setEnabled(linked);
+    Button4->setEnabled(linked);
+}
+
+void TForm1::SetVersionLabel(const QString& text) { SetLabelText(Label1, text); }
+
+void TForm1::SetStepCountLabel(const QString& text) { SetLabelText(Label4, text); }

@@ -1,24 +1,28 @@
 #pragma once
 
+#include "LinkCommands.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
 
 #include <QWidget>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class TComPort;
 class TStringGrid;
 
 // The main window. Its controls carry the names of the window's design; each reaction is a
 // method named after its control and event, bound through the application object's guard.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private LinkWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The components of the window, owned by it.
+    TComPort* ComPort = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* Button_Open = nullptr;
     QPushButton* Button_Settings = nullptr;
@@ -44,21 +48,46 @@ public:
     // Reactions.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void Button_OpenClick(QObject* Sender);
+    void Button_SettingsClick(QObject* Sender);
+    void ComPortOpen(QObject* Sender);
+    void ComPortClose(QObject* Sender);
+    void ComPortRxChar(QObject* Sender, int Count);
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
     void StringGrid1Click(QObject* Sender);
     void Button7Click(QObject* Sender);
     void Button8Click(QObject* Sender);
 
     // Fills the step grid from HexImage (rows 1..n).
-    void FillStepGrid(quint16 n, CodeForm form);
+    void FillStepGrid(quint16 n, CodeForm form) override;
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildDesign();
     template <typename Reaction>
     void bindClick(QPushButton* button, Reaction reaction);
+    // Runs a reaction through the application object's guard; a close asked for during a wait
+    // is carried out once the outermost waiting reaction is done.
+    template <typename F>
+    void react(F&& reaction);
+
+    // LinkWindow
+    void ShowNotice(const QString& text) override;
+    void SetLinkButtons(bool linked) override;
+    void SetVersionLabel(const QString& text) override;
+    void SetStepCountLabel(const QString& text) override;
+
+    std::unique_ptr<LinkCommands> m_link;
+    bool m_tearingDown = false;
+    bool m_closePending = false;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Waits ms milliseconds while the window's events keep running: clicks, port events and timers
+// are dispatched throughout, at least once even for 0 or less, and once more after the moment
+// that ends the wait. Between events the thread sleeps. The wait lasts its full length even when
+// the application is asked to quit meanwhile.
+void Delay(qint32 ms);
+
+// How many waits are running (nested waits count each).
+int DelayDepth();

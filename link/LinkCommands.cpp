@@ -1,0 +1,85 @@
+#include "LinkCommands.h"
+
+#include "Delay.h"
+#include "HexCodec.h"
+#include "Step.h"
+#include "TComPort.h"
+
+LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window)
+    : m_port(port), m_values(values), m_window(window)
+{
+}
+
+void LinkCommands::send(quint8 command) { m_port.WriteStr(QByteArray(1, char(command))); }
+
+void LinkCommands::RxChar(int count)
+{
+    m_values.RxBuffer.append(m_port.ReadStr(count));
+    m_values.RxCount = quint16(m_values.RxCount + quint16(count));
+}
+
+void LinkCommands::Connect()
+{
+    m_values.RxCount = 0;
+    m_values.RxBuffer.clear();
+    send(ConnectByte);
+    Delay(ConnectWaitMs);
+    if (m_values.RxCount == 0)
+        m_window.ShowNotice(NoAnswerNotice);
+    // A reply that came while the notice was open still makes the link.
+    if (m_values.RxCount == 0)
+        return;
+    m_window.SetLinkButtons(true);
+    m_window.SetStepCountLabel(QString());
+    m_window.SetVersionLabel(QString::fromLatin1(m_values.RxBuffer));
+}
+
+void LinkCommands::Disconnect()
+{
+    send(DisconnectByte);
+    m_window.SetLinkButtons(false);
+    m_window.SetVersionLabel(QString());
+    m_window.SetStepCountLabel(QString());
+}
+
+void LinkCommands::Read()
+{
+    m_values.RxBuffer.clear();
+    m_values.HexImage.clear();
+    m_values.ProgramImage.clear();
+    m_values.RxCount = 0;
+    send(ReadByte);
+    Delay(ReadWaitMs);
+    if (m_values.RxCount == 0)
+        m_window.ShowNotice(NoDataNotice);
+    if (m_values.RxCount > MaxProgramBytes) {
+        m_window.ShowNotice(TooLargeNotice);
+        return;
+    }
+    m_window.SetLinkButtons(false);
+    m_window.SetVersionLabel(QString());
+    m_window.SetStepCountLabel(QString::number(m_values.RxCount >> 1));
+    m_values.ProgramImage = m_values.RxBuffer;
+    m_values.HexImage = StrToHex(m_values.ProgramImage);
+    m_window.FillStepGrid(m_values.RxCount >> 1, CodeForm::HexForm);
+}
+
+void LinkCommands::Write()
+{
+    // The calculator holds 200 bytes: a longer image (a refused Load leaves one) is never sent.
+    if (m_values.ProgramImage.size() > MaxProgramBytes) {
+        m_window.ShowNotice(TooLargeNotice);
+        return;
+    }
+    send(WriteByte);
+    Delay(WriteWaitMs);
+    // A Load during the wait may have brought such an image.
+    if (m_values.ProgramImage.size() > MaxProgramBytes) {
+        m_window.ShowNotice(TooLargeNotice);
+        return;
+    }
+    m_port.WriteStr(m_values.ProgramImage);
+    m_window.SetLinkButtons(false);
+    m_window.SetVersionLabel(QString());
+    m_window.SetStepCountLabel(QString::number(m_values.RxCount >> 1));
+}

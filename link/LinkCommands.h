@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SharedValues.h"
+#include "StepGrid.h"
+
+#include <QString>
+
+class TComPort;
+
+// What the link commands need of the window: its notices, the four link buttons, the two
+// value labels and the step grid.
+class LinkWindow {
+public:
+    virtual ~LinkWindow() = default;
+    // A modal notice; the window's events, the port's among them, run while it is open.
+    virtual void ShowNotice(const QString& text) = 0;
+    // Linked: Connect off, Disconnect, Read and Write on. Otherwise the reverse.
+    virtual void SetLinkButtons(bool linked) = 0;
+    virtual void SetVersionLabel(const QString& text) = 0;   // beside "Vers.:"
+    virtual void SetStepCountLabel(const QString& text) = 0; // beside "PC:"
+    virtual void FillStepGrid(quint16 rows, CodeForm form) = 0;
+};
+
+// The conversation with the calculator. There is no framing: a reply is whatever arrived before
+// a fixed wait ran out, and its length is RxCount.
+class LinkCommands {
+public:
+    static constexpr quint8 ConnectByte = 0xAA;
+    static constexpr quint8 ReadByte = 0x52;  // "R"
+    static constexpr quint8 WriteByte = 0x53; // "S"
+    static constexpr quint8 DisconnectByte = 0xFF;
+    static constexpr int ConnectWaitMs = 1500;
+    static constexpr int ReadWaitMs = 1000;
+    static constexpr int WriteWaitMs = 1000;
+
+    LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window);
+
+    void Connect();
+    void Disconnect();
+    void Read();
+    void Write();
+    // The receive event: take the count bytes that wait, keep and count them.
+    void RxChar(int count);
+
+private:
+    void send(quint8 command);
+
+    TComPort& m_port;
+    SharedValues& m_values;
+    LinkWindow& m_window;
+};
+
+inline const QString NoAnswerNotice = QStringLiteral("Korvu antwortet nicht!");
+inline const QString NoDataNotice = QStringLiteral("Keine Daten empfangen!");
+inline const QString TooLargeNotice = QStringLiteral("Datensatz zu groß");

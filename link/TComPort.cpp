@@ -1,0 +1,251 @@
+#include "TComPort.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <cerrno>
+
+namespace {
+
+QSerialPort::DataBits toQt(TDataBits bits)
+{
+    switch (bits) {
+    case dbFive: return QSerialPort::Data5;
+    case dbSix: return QSerialPort::Data6;
+    case dbSeven: return QSerialPort::Data7;
+    case dbEight: break;
+    }
+    return QSerialPort::Data8;
+}
+
+QSerialPort::StopBits toQt(TStopBits bits)
+{
+    switch (bits) {
+    case sbOne5StopBits: return QSerialPort::OneAndHalfStop;
+    case sbTwoStopBits: return QSerialPort::TwoStop;
+    case sbOneStopBit: break;
+    }
+    return QSerialPort::OneStop;
+}
+
+QSerialPort::Parity toQt(TParityBits parity)
+{
+    switch (parity) {
+    case prOdd: return QSerialPort::OddParity;
+    case prEven: return QSerialPort::EvenParity;
+    case prMark: return QSerialPort::MarkParity;
+    case prSpace: return QSerialPort::SpaceParity;
+    case prNone: break;
+    }
+    return QSerialPort::NoParity;
+}
+
+// The handshakes the line can do: RTS/CTS or XON/XOFF. Any other combination runs without one.
+QSerialPort::FlowControl toQt(const TComFlowControl& flow)
+{
+    if (flow.ControlRTS == rtsHandshake && flow.OutCTSFlow)
+        return QSerialPort::HardwareControl;
+    if (flow.XonXoffOut && flow.XonXoffIn)
+        return QSerialPort::SoftwareControl;
+    return QSerialPort::NoFlowControl;
+}
+
+// errno as the failing call left it; Qt keeps it but has no accessor for it.
+int lastSystemError(int fallback)
+{
+    return errno ? errno : fallback;
+}
+
+} // namespace
+
+TComPort::TComPort(QObject* parent) : QObject(parent) {}
+
+TComPort::~TComPort()
+{
+    // The port is closed when the component goes; its after-close event still comes.
+    Close();
+}
+
+bool TComPort::Connected() const { return m_serial && m_serial->isOpen(); }
+
+void TComPort::SetBaudRate(TBaudRate rate)
+{
+    m_settings.BaudRate = rate;
+    if (Connected())
+        applyLine();
+}
+
+void TComPort::SetFlowControl(TFlowControl mode)
+{
+    m_settings.FlowControl.SetFlowControl(mode);
+    if (Connected())
+        applyLine();
+}
+
+void TComPort::ApplySettings(const Settings& settings)
+{
+    const bool reopen = Connected() && settings.Port != m_settings.Port;
+    if (reopen)
+        Close();
+    const bool wasOpen = Connected();
+    m_settings = settings;
+    if (reopen)
+        Open();
+    else if (wasOpen)
+        applyLine();
+}
+
+void TComPort::Open()
+{
+    if (Connected())
+        return;
+    auto* serial = new QSerialPort(this);
+    serial->setPortName(m_settings.Port);
+    errno = 0;
+    if (!serial->open(QIODevice::ReadWrite)) {
+        const int err = lastSystemError(EIO);
+        delete serial;
+        throw EComPort(QStringLiteral("Unable to open com port"), err);
+    }
+    m_serial = serial;
+    m_input.clear();
+    try {
+        applyLine();
+    } catch (const EComPort&) {
+        // A port whose settings the driver refuses is not left half-open.
+        m_serial = nullptr;
+        serial->close();
+        delete serial;
+        throw;
+    }
+    connect(serial, &QSerialPort::readyRead, this, &TComPort::collectInput);
+    connect(serial, &QSerialPort::errorOccurred, this, &TComPort::onError);
+    emit AfterOpen();
+}
+
+void TComPort::applyLine()
+{
+    QSerialPort* serial = m_serial;
+    errno = 0;
+    const bool ok = serial->setBaudRate(BaudRateValue(m_settings.BaudRate)) &&
+                    serial->setDataBits(toQt(m_settings.DataBits)) &&
+                    serial->setParity(toQt(m_settings.Parity)) &&
+                    serial->setStopBits(toQt(m_settings.StopBits)) &&
+                    serial->setFlowControl(toQt(m_settings.FlowControl));
+    if (!ok)
+        throw EComPort(QStringLiteral("SetCommState function failed"), lastSystemError(EINVAL));
+    serial->clearError();
+    // DTR stays on while the port is open; RTS follows the flow-control mode unless the
+    // handshake owns it.
+    serial->setDataTerminalReady(m_settings.FlowControl.ControlDTR != dtrDisable);
+    if (toQt(m_settings.FlowControl) != QSerialPort::HardwareControl)
+        serial->setRequestToSend(m_settings.FlowControl.ControlRTS == rtsEnable);
+    serial->clearError();
+}
+
+void TComPort::Close()
+{
+    if (!Connected())
+        return;
+    QSerialPort* serial = m_serial;
+    m_serial = nullptr;
+    serial->disconnect(this);
+    serial->clear(QSerialPort::AllDirections);
+    serial->close();
+    // Close may run inside the port object's own signal: let it go once that has returned.
+    serial->deleteLater();
+    m_input.clear();
+    emit AfterClose();
+}
+
+void TComPort::collectInput()
+{
+    if (!m_serial)
+        return;
+    QByteArray arrived = m_serial->readAll();
+    if (m_discardNull)
+        arrived.replace(QByteArray(1, '\0'), QByteArray());
+    m_input.append(arrived);
+    if (m_inWrite) {
+        // A blocking write reports nothing; the bytes wait for the next dispatch.
+        if (!m_deliveryQueued) {
+            m_deliveryQueued = true;
+            QMetaObject::invokeMethod(this, &TComPort::deliverInput, Qt::QueuedConnection);
+        }
+        return;
+    }
+    deliverInput();
+}
+
+void TComPort::deliverInput()
+{
+    m_deliveryQueued = false;
+    if (m_inWrite || !Connected())
+        return;
+    if (!m_input.isEmpty())
+        emit RxChar(int(m_input.size()));
+}
+
+QByteArray TComPort::ReadStr(int count)
+{
+    if (!Connected())
+        throw EComPort(QStringLiteral("Port Not Open"));
+    const QByteArray taken = m_input.left(qMax(0, count));
+    m_input.remove(0, taken.size());
+    return taken;
+}
+
+int TComPort::WriteStr(const QByteArray& bytes)
+{
+    if (!Connected())
+        throw EComPort(QStringLiteral("Port Not Open"));
+    if (bytes.isEmpty())
+        return 0;
+    QSerialPort* serial = m_serial;
+    m_inWrite = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{m_inWrite};
+
+    QDeadlineTimer deadline(100LL * bytes.size() + 1000);
+    errno = 0;
+    if (serial->write(bytes) != bytes.size())
+        throw EComPort(QStringLiteral("WriteFile function failed"), lastSystemError(EIO));
+    // QSerialPort only queues; push the bytes out here, without running the event loop.
+    while (serial->bytesToWrite() > 0) {
+        const qint64 left = deadline.remainingTime();
+        errno = 0;
+        if (left <= 0 || !serial->waitForBytesWritten(int(left))) {
+            const int err = serial->error() == QSerialPort::TimeoutError || left <= 0
+                                ? ETIMEDOUT
+                                : lastSystemError(EIO);
+            if (serial->error() == QSerialPort::ResourceError) {
+                // The device is gone: the port cannot be used again.
+                Close();
+            } else {
+                // What the line did not take must not trickle out later.
+                serial->clear(QSerialPort::Output);
+                serial->clearError();
+            }
+            throw EComPort(QStringLiteral("WriteFile function failed"), err);
+        }
+    }
+    return int(bytes.size());
+}
+
+void TComPort::onError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_serial)
+        return;
+    const int err = lastSystemError(EIO);
+    const QString step = error == QSerialPort::WriteError ? QStringLiteral("WriteFile function failed")
+                                                          : QStringLiteral("ReadFile function failed");
+    if (m_inWrite)
+        return; // the blocking write reports it to its caller
+    // The first real error ends the port: a vanished device would otherwise report the same
+    // failure over and over while still claiming to be open.
+    Close();
+    const EComPort failure(step, err);
+    QMetaObject::invokeMethod(
+        this, [this, failure] { emit LineFailed(failure); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ComTypes.h"
+#include "EComPort.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+
+// The serial port as the tool uses it. All of it runs on the window's thread: received bytes
+// are collected whenever that thread dispatches events (its loop, a wait, a modal box) and
+// reported by RxChar with the number of bytes waiting; they stay waiting until ReadStr takes them.
+class TComPort : public QObject {
+    Q_OBJECT
+public:
+    // The line settings the setup dialog shows and changes.
+    struct Settings {
+        QString Port = QStringLiteral("COM1");
+        TBaudRate BaudRate = br1200;
+        TDataBits DataBits = dbEight;
+        TStopBits StopBits = sbOneStopBit;
+        TParityBits Parity = prNone;
+        TComFlowControl FlowControl;
+        bool operator==(const Settings&) const = default;
+    };
+
+    explicit TComPort(QObject* parent = nullptr);
+    ~TComPort() override;
+
+    const Settings& CurrentSettings() const { return m_settings; }
+    QString Port() const { return m_settings.Port; }
+    TBaudRate BaudRate() const { return m_settings.BaudRate; }
+    TFlowControl FlowControl() const { return m_settings.FlowControl.FlowControl(); }
+    bool DiscardNull() const { return m_discardNull; }
+
+    void SetPort(const QString& port) { m_settings.Port = port; }
+    void SetBaudRate(TBaudRate rate);
+    void SetFlowControl(TFlowControl mode);
+    void SetDiscardNull(bool discard) { m_discardNull = discard; }
+    // Applies all settings. On an open port the line changes at once; a new port name closes
+    // the port and opens the new one (both events run). Failures raise EComPort.
+    void ApplySettings(const Settings& settings);
+
+    bool Connected() const;
+    // Opens the named port exclusively, applies every setting, then raises AfterOpen. On failure
+    // the port stays closed and EComPort is raised; no AfterOpen.
+    void Open();
+    // Stops receive events, discards what is not yet read or sent, closes, then raises
+    // AfterClose. Does nothing when closed.
+    void Close();
+
+    // One write of the bytes as they are. Returns when all are handed to the line, or raises
+    // EComPort when the line fails or has not taken them within 100 ms per byte plus 1000 ms.
+    // Dispatches no window events and raises no receive event meanwhile.
+    int WriteStr(const QByteArray& bytes);
+    // Takes up to count bytes that are already waiting; never waits.
+    QByteArray ReadStr(int count);
+    // Bytes received and not yet taken.
+    int InputCount() const { return int(m_input.size()); }
+
+signals:
+    void AfterOpen();
+    void AfterClose();
+    void RxChar(int count);
+    // The open port failed by itself (device gone, line hung up). It has been closed already;
+    // the error is for the user.
+    void LineFailed(const EComPort& error);
+
+private:
+    void collectInput();
+    void deliverInput();
+    void onError(QSerialPort::SerialPortError error);
+    void applyLine(); // raises EComPort("SetCommState function failed")
+
+    Settings m_settings;
+    bool m_discardNull = true;
+    QPointer<QSerialPort> m_serial;
+    QByteArray m_input;
+    bool m_inWrite = false;
+    bool m_deliveryQueued = false;
+};
