@@ -4,11 +4,17 @@
 #include "Delay.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
+#include "Step.h"
+#include "ProgramFile.h"
 #include "TComPort.h"
+#include "TFileDialog.h"
+#include "TMemIniFile.h"
 #include "TSetupDialog.h"
 #include "TStringGrid.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QFont>
 #include <QGroupBox>
@@ -20,6 +26,11 @@
 #include <QStyleFactory>
 
 namespace {
+
+const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
+const QString IniSection = QStringLiteral("ComPort");
+// A program file larger than this is refused without being read further.
+constexpr qint64 ProgramReadLimit = 1 << 20;
 
 // The design's face was "MS Sans Serif" at 8 points; these are its closest relatives.
 QFont designFont()
@@ -70,7 +81,10 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent, const QString& settingsFolder)
+    : QWidget(parent),
+      m_settingsFolder(settingsFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                : settingsFolder)
 {
     buildDesign();
     TApplication::Guard([this] { FormCreate(this); });
@@ -88,6 +102,8 @@ void TForm1::buildDesign()
     setObjectName(QStringLiteral("Form1"));
     ComPort = new TComPort(this);
     ComPort->setObjectName(QStringLiteral("ComPort"));
+    SaveDialog1 = std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("kvu"));
+    OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::OpenKind);
     m_link = std::make_unique<LinkCommands>(*ComPort, Values, static_cast<LinkWindow&>(*this));
     setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
     setFont(designFont());
@@ -136,6 +152,8 @@ void TForm1::buildDesign()
     bindClick(Button2, &TForm1::Button2Click);
     bindClick(Button3, &TForm1::Button3Click);
     bindClick(Button4, &TForm1::Button4Click);
+    bindClick(Button5, &TForm1::Button5Click);
+    bindClick(Button6, &TForm1::Button6Click);
     bindClick(Button7, &TForm1::Button7Click);
     bindClick(Button8, &TForm1::Button8Click);
     connect(ComPort, &TComPort::AfterOpen, this, [this] { react([this] { ComPortOpen(ComPort); }); });
@@ -174,7 +192,10 @@ void TForm1::SetLabelText(QLabel* label, const QString& text)
 
 void TForm1::FormCreate(QObject*)
 {
-    // The port settings from terminal.ini (first creation only).
+    // The port settings from terminal.ini, on the first creation only. A file that cannot be
+    // read ends this block alone: the port must still keep zero bytes and the grid its header.
+    if (!FInitFlag)
+        TApplication::Guard([this] { loadPortSettings(); });
 
     // Zero bytes from the line are program data: the port must not discard them.
     ComPort->SetDiscardNull(false);
@@ -194,7 +215,30 @@ void TForm1::FormShow(QObject*) {}
 
 void TForm1::StringGrid1Click(QObject*) {}
 
-void TForm1::FormClose(QObject*) {}
+void TForm1::loadPortSettings()
+{
+    FInitFlag = true;
+    const QString path = QDir(m_settingsFolder).filePath(QStringLiteral("terminal.ini"));
+    FIni = std::make_unique<TMemIniFile>(path);
+    ComPort->SetPort(FIni->ReadString(IniSection, QStringLiteral("ComPort"), ComPort->Port()));
+    ComPort->SetBaudRate(
+        StrToBaudRate(FIni->ReadString(IniSection, QStringLiteral("BaudRate"), "9600")));
+    ComPort->SetFlowControl(
+        StrToFlowControl(FIni->ReadString(IniSection, QStringLiteral("FlowControl"), "none")));
+}
+
+// Writes the three port settings at every close; the port itself stays as it is.
+void TForm1::FormClose(QObject*)
+{
+    if (!FIni)
+        return;
+    FIni->WriteString(IniSection, QStringLiteral("ComPort"), ComPort->Port());
+    FIni->WriteString(IniSection, QStringLiteral("BaudRate"), BaudRateToStr(ComPort->BaudRate()));
+    FIni->WriteString(IniSection, QStringLiteral("FlowControl"),
+                      FlowControlToStr(ComPort->FlowControl()));
+    FIni->UpdateFile();
+    FIni.reset();
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
@@ -285,6 +329,32 @@ void TForm1::Button2Click(QObject*) { m_link->Disconnect(); }
 void TForm1::Button3Click(QObject*) { m_link->Read(); }
 
 void TForm1::Button4Click(QObject*) { m_link->Write(); }
+
+void TForm1::Button5Click(QObject*)
+{
+    SaveDialog1->Filter = ProgramFilter;
+    if (!SaveDialog1->Execute(this))
+        return;
+    WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage);
+}
+
+void TForm1::Button6Click(QObject*)
+{
+    OpenDialog1->Filter = ProgramFilter;
+    if (!OpenDialog1->Execute(this))
+        return;
+    Values.ProgramImage.clear();
+    Values.HexImage.clear();
+    const ProgramFileContent file = ReadProgramFile(OpenDialog1->FileName, ProgramReadLimit);
+    Values.ProgramImage = file.bytes;
+    Values.RxCount = quint16(file.size);
+    if (file.size > MaxProgramBytes) {
+        ::ShowNotice(TooLargeNotice);
+        return;
+    }
+    Values.HexImage = StrToHex(Values.ProgramImage);
+    FillStepGrid(Values.RxCount >> 1, CodeForm::HexForm);
+}
 
 void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }
 

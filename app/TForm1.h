@@ -11,6 +11,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class TComPort;
+class TFileDialog;
+class TMemIniFile;
 class TStringGrid;
 
 // The main window. Its controls carry the names of the window's design; each reaction is a
@@ -18,7 +20,9 @@ class TStringGrid;
 class TForm1 : public QWidget, private LinkWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // settingsFolder: where terminal.ini lives; empty means the executable's folder (tests give
+    // their own).
+    explicit TForm1(QWidget* parent = nullptr, const QString& settingsFolder = QString());
     ~TForm1() override;
 
     // The components of the window, owned by it.
@@ -33,12 +37,14 @@ public:
     QLabel* Label2 = nullptr;       // "Vers.:"
     QPushButton* Button3 = nullptr; // Read
     QPushButton* Button4 = nullptr; // Write
+    std::unique_ptr<TFileDialog> SaveDialog1;
     QGroupBox* GroupBox3 = nullptr;
     QPushButton* Button5 = nullptr; // Save
     QLabel* Label3 = nullptr;       // "PC:"
     QLabel* Label4 = nullptr;       // the step count
     QPushButton* Button6 = nullptr; // Load
     TStringGrid* StringGrid1 = nullptr;
+    std::unique_ptr<TFileDialog> OpenDialog1;
     QPushButton* Button8 = nullptr; // Clear
     QPushButton* Button7 = nullptr; // ASM / HEX
 
@@ -58,6 +64,8 @@ public:
     void Button2Click(QObject* Sender);
     void Button3Click(QObject* Sender);
     void Button4Click(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
     void StringGrid1Click(QObject* Sender);
     void Button7Click(QObject* Sender);
     void Button8Click(QObject* Sender);
@@ -87,6 +95,11 @@ private:
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;
 
+    void loadPortSettings();
+
+    QString m_settingsFolder;
+    std::unique_ptr<TMemIniFile> FIni;
+    bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
     bool m_tearingDown = false;
     bool m_closePending = false;

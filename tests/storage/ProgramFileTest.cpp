@@ -1,1 +1,373 @@
+#include "ProgramFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <ostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
+
+// Readable failure output for the messages compared below.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString notFound = QString::fromUtf8("Datei nicht gefunden");
+const QString badName = QString::fromUtf8("Ungültiger Dateiname");
+const QString tooMany = QString::fromUtf8("Zu viele geöffnete Dateien");
+const QString denied = QString::fromUtf8("Dateizugriff verweigert");
+
+struct Failure {
+    int code;
+    QString message;
+};
+
+Failure failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& e) {
+        return {e.ErrorCode(), e.Message()};
+    }
+    return {0, QStringLiteral("(no error)")};
+}
+
+QByteArray bytesOf(std::initializer_list<int> values) {
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+QByteArray pattern(int length) {
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(i * 7 + i / 256);
+    return bytes;
+}
+
+// Root's permission override switched off for this thread while it lives, so a mode that refuses
+// a normal user refuses root as well; nothing to switch off for a normal user.
+class PermissionChecks {
+public:
+    PermissionChecks() {
+#ifdef __linux__
+        m_header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        m_switched = syscall(SYS_capset, &m_header, reduced) == 0;
+        m_active = m_switched;
+#else
+        m_active = geteuid() != 0;
+#endif
+    }
+    ~PermissionChecks() {
+#ifdef __linux__
+        if (m_switched)
+            syscall(SYS_capset, &m_header, m_saved);
+#endif
+    }
+    bool active() const {
+        return m_active;
+    }
+
+private:
+    bool m_active = false;
+    bool m_switched = false;
+#ifdef __linux__
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+#endif
+};
+
+// A resource limit lowered while it lives.
+class LimitLowered {
+public:
+    LimitLowered(int resource, rlim_t soft) : m_resource(resource) {
+        getrlimit(m_resource, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        setrlimit(m_resource, &lowered);
+    }
+    ~LimitLowered() { setrlimit(m_resource, &m_saved); }
+
+private:
+    int m_resource;
+    rlimit m_saved;
+};
+
+class ProgramFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static QByteArray contentOf(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+    static void put(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QStringList entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ProgramFileTest, RoundTripsEveryByteUnchanged) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QByteArray high = bytesOf({0x00, 0x0A, 0x0D, 0x1A});
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high.append(char(b));
+    // One file saved over and over: each shorter content must replace a longer one whole.
+    const QByteArray cases[] = {
+        all,
+        QByteArray(),
+        QByteArray(200, '\0'),
+        high,
+        bytesOf({0x07, 0x05, 0x0E, 0x00, 0x09, 0x11, 0xFF}),
+        bytesOf({0x01, 0x02, 0x0D, 0x0A, 0x1A, 0x00}),
+        bytesOf({0x0D}),
+    };
+    const QString file = path("program.kvu");
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().left(40).constData());
+        WriteProgramFile(file, bytes);
+        EXPECT_EQ(contentOf(file), bytes);
+        const ProgramFileContent read = ReadProgramFile(file, 1 << 20);
+        EXPECT_EQ(read.bytes, bytes);
+        EXPECT_EQ(read.size, bytes.size());
+    }
+    EXPECT_EQ(entries(m_dir.path()), QStringList{"program.kvu"});
+}
+
+TEST_F(ProgramFileTest, NewFileFollowsUmaskAndReplacedFileKeepsItsMode) {
+    struct Case {
+        bool existing;
+        mode_t mask;  // the process's umask during the save
+        mode_t mode;  // the old file's mode, if any
+        mode_t after; // the saved file's mode
+    };
+    const Case cases[] = {
+        {false, 022, 0, 0644},   {false, 0, 0, 0666},     {false, 077, 0, 0600},
+        {true, 022, 0640, 0640}, {true, 077, 0604, 0604}, {true, 0, 0755, 0755},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString file = path(QString("f%1.kvu").arg(n++));
+        const QByteArray name = QFile::encodeName(file);
+        if (c.existing) {
+            put(file, "old");
+            ASSERT_EQ(chmod(name.constData(), c.mode), 0);
+        }
+        const mode_t saved = umask(c.mask);
+        WriteProgramFile(file, "new");
+        umask(saved);
+        struct stat st {};
+        ASSERT_EQ(stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << file.toStdString();
+        EXPECT_EQ(contentOf(file), "new");
+    }
+}
+
+TEST_F(ProgramFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    put(path("real/old.kvu"), "old content");
+    struct Case {
+        QString link;
+        QString target; // as written into the link
+        QString file;   // the file it names
+    };
+    const Case cases[] = {
+        {path("absolute.kvu"), path("real/old.kvu"), path("real/old.kvu")},
+        {path("relative.kvu"), "real/../real/old.kvu", path("real/old.kvu")},
+        {path("dangling.kvu"), "real/new.kvu", path("real/new.kvu")},
+        {path("chain.kvu"), "relative.kvu", path("real/old.kvu")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        ASSERT_EQ(
+            symlink(QFile::encodeName(c.target).constData(), QFile::encodeName(c.link).constData()),
+            0);
+        const QByteArray bytes = QFileInfo(c.link).fileName().toUtf8();
+        WriteProgramFile(c.link, bytes);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(contentOf(c.file), bytes);
+    }
+    EXPECT_EQ(entries(path("real")), (QStringList{"new.kvu", "old.kvu"}));
+}
+
+TEST_F(ProgramFileTest, ReadStopsAtTheLimitButTellsTheRealSize) {
+    struct Case {
+        int length;
+        qint64 limit;
+        int read;
+    };
+    const Case cases[] = {
+        {65600, 1 << 20, 65600}, {65600, 201, 201}, {201, 201, 201},
+        {200, 201, 200},         {0, 1 << 20, 0},   {10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " bytes, limit " << c.limit);
+        const QString file = path("big.kvu");
+        put(file, pattern(c.length));
+        const ProgramFileContent content = ReadProgramFile(file, c.limit);
+        EXPECT_EQ(content.bytes, pattern(c.length).left(c.read));
+        EXPECT_EQ(content.size, c.length);
+    }
+    // A device without end: refused after the limit, not read forever.
+    const ProgramFileContent zero = ReadProgramFile("/dev/zero", 4096);
+    EXPECT_EQ(zero.bytes, QByteArray(4096, '\0'));
+    EXPECT_EQ(zero.size, 4096);
+}
+
+TEST_F(ProgramFileTest, FailuresCarryTheMessageOfTheirCause) {
+    put(path("plain.kvu"), "x");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.kvu"));
+    const QString tooLong = path(QString(300, 'n') + ".kvu");
+    const auto load = [](const QString& file) { return [file] { ReadProgramFile(file, 1024); }; };
+    const auto save = [](const QString& file) { return [file] { WriteProgramFile(file, "ab"); }; };
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {"read missing file", load(path("missing.kvu")), ENOENT, notFound},
+        {"read in missing folder", load(path("nofolder/x.kvu")), ENOENT, badName},
+        {"save in missing folder", save(path("nofolder/x.kvu")), ENOENT, badName},
+        {"read under a file", load(path("plain.kvu/x.kvu")), ENOTDIR, badName},
+        {"save under a file", save(path("plain.kvu/x.kvu")), ENOTDIR, badName},
+        {"read too long a name", load(tooLong), ENAMETOOLONG, badName},
+        {"save too long a name", save(tooLong), ENAMETOOLONG, badName},
+        {"read empty name", load(QString()), ENOENT, badName},
+        {"save empty name", save(QString()), ENOENT, badName},
+        {"read a folder", load(path("folder.kvu")), EISDIR, denied},
+        {"save over a folder", save(path("folder.kvu")), EISDIR, denied},
+        {"save to a full device", save("/dev/full"), ENOSPC, "E/A-Fehler 28"},
+    };
+    for (const Case& c : cases) {
+        const Failure f = failureOf(c.action);
+        EXPECT_EQ(f.message, c.message) << c.what;
+        EXPECT_EQ(f.code, c.code) << c.what;
+    }
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{"folder.kvu", "plain.kvu"}));
+    EXPECT_TRUE(entries(path("folder.kvu")).isEmpty());
+}
+
+TEST_F(ProgramFileTest, PermissionsRefuseWithoutHarm) {
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    put(path("locked/writable.kvu"), "old writable");
+    put(path("readonly.kvu"), "old readonly");
+    put(path("secret.kvu"), "secret");
+    ASSERT_EQ(chmod(QFile::encodeName(path("readonly.kvu")).constData(), 0444), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path("secret.kvu")).constData(), 0), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    {
+        PermissionChecks checks;
+        if (!checks.active())
+            GTEST_SKIP() << "cannot switch off root's permission override";
+        const Failure newInLocked = failureOf([&] { WriteProgramFile(locked + "/new.kvu", "n"); });
+        const Failure overReadOnly =
+            failureOf([&] { WriteProgramFile(path("readonly.kvu"), "n"); });
+        const Failure readSecret = failureOf([&] { ReadProgramFile(path("secret.kvu"), 1024); });
+        // A folder that takes no new file cannot hold the replacement: the old file, though
+        // writable, is not overwritten in place, where a failure half-way would lose it.
+        const Failure overWritable =
+            failureOf([&] { WriteProgramFile(locked + "/writable.kvu", "new writable"); });
+        EXPECT_EQ(newInLocked.message, denied);
+        EXPECT_EQ(overReadOnly.message, denied);
+        EXPECT_EQ(readSecret.message, denied);
+        EXPECT_EQ(overWritable.message, denied);
+    }
+    chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_EQ(entries(locked), QStringList{"writable.kvu"});
+    EXPECT_EQ(contentOf(locked + "/writable.kvu"), "old writable");
+    EXPECT_EQ(contentOf(path("readonly.kvu")), "old readonly");
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{"locked", "readonly.kvu", "secret.kvu"}));
+}
+
+TEST_F(ProgramFileTest, FailedSaveLeavesTheOldFileOrNone) {
+    const QByteArray old = pattern(150);
+    put(path("old.kvu"), old);
+    const QString cases[] = {path("old.kvu"), path("new.kvu")};
+    // Files may grow to 100 bytes only: the 200-byte save is cut short and then refused.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const QString& file : cases) {
+        SCOPED_TRACE(file.toStdString());
+        Failure f{};
+        {
+            LimitLowered limit(RLIMIT_FSIZE, 100);
+            f = failureOf([&] { WriteProgramFile(file, QByteArray(200, '\x55')); });
+        }
+        EXPECT_EQ(f.code, EFBIG);
+        EXPECT_EQ(f.message, "E/A-Fehler 27");
+        EXPECT_EQ(entries(m_dir.path()), QStringList{"old.kvu"});
+        EXPECT_EQ(contentOf(path("old.kvu")), old);
+    }
+    std::signal(SIGXFSZ, previous);
+}
+
+TEST_F(ProgramFileTest, TooManyOpenFiles) {
+    put(path("old.kvu"), "old");
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    Failure load{}, saveOver{}, saveNew{};
+    {
+        LimitLowered limit(RLIMIT_NOFILE, rlim_t(lowestFree));
+        load = failureOf([&] { ReadProgramFile(path("old.kvu"), 1024); });
+        saveOver = failureOf([&] { WriteProgramFile(path("old.kvu"), "new"); });
+        saveNew = failureOf([&] { WriteProgramFile(path("new.kvu"), "new"); });
+    }
+    for (const Failure& f : {load, saveOver, saveNew}) {
+        EXPECT_EQ(f.message, tooMany);
+        EXPECT_EQ(f.code, EMFILE);
+    }
+    EXPECT_EQ(entries(m_dir.path()), QStringList{"old.kvu"});
+    EXPECT_EQ(contentOf(path("old.kvu")), "old");
+}
+
+TEST_F(ProgramFileTest, APipeIsWrittenIntoNotReplaced) {
+    const QByteArray fifo = QFile::encodeName(path("pipe.kvu"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    // A reader that is already there lets the save open the pipe without waiting.
+    const int reader = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QByteArray bytes = bytesOf({0x00, 0x0D, 0x0A, 0xFF});
+    WriteProgramFile(path("pipe.kvu"), bytes);
+    char got[16];
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    EXPECT_EQ(QByteArray(got, int(qMax<ssize_t>(n, 0))), bytes);
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+} // namespace

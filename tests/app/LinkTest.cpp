@@ -1,0 +1,226 @@
+#include "WindowFixture.h"
+
+#include "HexCodec.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+const QByteArray AA("\xAA", 1);
+const QByteArray FF("\xFF", 1);
+} // namespace
+
+// Open, Connect with a reply in two pieces, Read of 4 steps, Connect, Write, Connect, Disconnect:
+// the bytes on the wire, the values and the window after each step.
+TEST_F(LinkFixture, CompleteExchange)
+{
+    EXPECT_EQ(form->Button_Open->text(), "Close");
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+
+    const QByteArray version("K\x00\xAB\xFF" "V7", 6);
+    sim.setVersion(version);
+    sim.setChunking(4, 100);
+    connectLinked();
+    EXPECT_EQ(form->Values.RxCount, 6);
+    EXPECT_EQ(form->Values.RxBuffer, version);
+    EXPECT_EQ(form->Label1->text(), QString::fromLatin1(version)); // one character per byte
+    EXPECT_EQ(form->Label4->text(), "");
+
+    const QByteArray program("\x07\x05\x0e\x00\x80\xff\x00\x0a", 8);
+    sim.setProgram(program);
+    sim.setChunking(0, 0);
+    click(form->Button3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Label1->text(), "");
+    EXPECT_EQ(form->Label4->text(), "4");
+    EXPECT_EQ(form->Values.ProgramImage, program);
+    EXPECT_EQ(form->Values.HexImage, "07050E0080FF000A");
+    EXPECT_EQ(cell(0, 4), "3");
+    EXPECT_EQ(cell(1, 3), "80");
+    EXPECT_EQ(cell(2, 3), "FF");
+
+    sim.setChunking(0, 0);
+    connectLinked();
+    QSignalSpy stored(&sim, &KorvuSimulator::programStored);
+    click(form->Button4);
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Label1->text(), "");
+    EXPECT_EQ(form->Label4->text(), "3"); // half of the six version bytes
+    ASSERT_TRUE(stored.wait(3000));
+    EXPECT_EQ(sim.program(), program);
+
+    connectLinked();
+    click(form->Button2);
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Label1->text(), "");
+    EXPECT_EQ(form->Label4->text(), "");
+    QTest::qWait(50);
+    EXPECT_EQ(sim.received(), AA + "R" + AA + "S" + program + AA + FF);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen)
+{
+    sim.setSilent(true);
+    TForm1::SetLabelText(form->Label4, "12");
+    click(form->Button1);
+    EXPECT_EQ(boxTexts(), QStringList{"Korvu antwortet nicht!"});
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Label4->text(), "12");
+    EXPECT_EQ(form->Values.RxCount, 0);
+    EXPECT_TRUE(form->Values.RxBuffer.isEmpty());
+
+    // The answer arrives only while the notice is open: the link is made when it closes.
+    onBox = [this] {
+        sim.sendUnsolicited("LATE");
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->Values.RxCount == 4; }, 2000));
+    };
+    click(form->Button1);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(linkButtons(), linkedButtons());
+    EXPECT_EQ(form->Label1->text(), "LATE");
+    EXPECT_EQ(form->Label4->text(), "");
+}
+
+// Read of 201, 0, 7 and 200 bytes, in an order that needs few Connects.
+TEST_F(LinkFixture, ReadJudgesTheReplyLength)
+{
+    connectLinked();
+    TForm1::SetLabelText(form->Label4, "9");
+    form->Button8->click(); // Clear: the grid shows 100 zero steps
+    sim.setProgram(allBytes(0, 200)); // 201 bytes
+    click(form->Button3);
+    EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
+    EXPECT_EQ(linkButtons(), linkedButtons());
+    EXPECT_EQ(form->Label1->text(), "KORVU 1.0");
+    EXPECT_EQ(form->Label4->text(), "9");
+    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
+    EXPECT_TRUE(form->Values.HexImage.isEmpty());
+    EXPECT_EQ(form->Values.RxCount, 201);
+    EXPECT_EQ(form->Values.RxBuffer, allBytes(0, 200));
+    EXPECT_EQ(cell(1, 1), "00");
+
+    boxes.clear();
+    sim.setSilent(true);
+    click(form->Button3);
+    EXPECT_EQ(boxTexts(), QStringList{"Keine Daten empfangen!"});
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Label1->text(), "");
+    EXPECT_EQ(form->Label4->text(), "0");
+    EXPECT_EQ(cell(1, 1), "00"); // the grid is not touched
+
+    boxes.clear();
+    sim.setSilent(false);
+    connectLinked();
+    sim.setProgram("\x01\x02\x03\x04\x05\x06\x07");
+    click(form->Button3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->Label4->text(), "3");
+    EXPECT_EQ(form->Values.ProgramImage.size(), 7);
+    EXPECT_EQ(form->Values.HexImage, "01020304050607");
+    EXPECT_EQ(cell(1, 3), "05");
+    EXPECT_EQ(cell(0, 4), "3"); // the rows below keep Clear's steps
+    EXPECT_EQ(cell(1, 4), "00");
+
+    connectLinked();
+    sim.setProgram(allBytes(0, 199));
+    click(form->Button3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->Label4->text(), "100");
+    EXPECT_EQ(form->Values.ProgramImage, allBytes(0, 199));
+    EXPECT_EQ(cell(0, 100), "99");
+    EXPECT_EQ(cell(1, 100), "C6");
+    EXPECT_EQ(cell(2, 100), "C7");
+}
+
+TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram)
+{
+    connectLinked();
+    const QByteArray program("\x07\x05\x0e\x00\x01\x02", 6);
+    sim.setProgram(program);
+    sim.setChunking(4, 1400);
+    click(form->Button3);
+    EXPECT_EQ(form->Values.ProgramImage, program.left(4));
+    EXPECT_EQ(form->Label4->text(), "2");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Values.RxCount == 6; }, 3000));
+    EXPECT_EQ(form->Values.RxBuffer, program);
+    EXPECT_EQ(form->Values.ProgramImage, program.left(4));
+    EXPECT_EQ(cell(0, 3), "");
+}
+
+TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram)
+{
+    connectLinked();
+    form->Values.ProgramImage = QByteArray(201, '\x11'); // what a refused Load leaves
+    click(form->Button4);
+    EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
+    EXPECT_EQ(linkButtons(), linkedButtons());
+
+    form->Values.ProgramImage.clear();
+    click(form->Button4);
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    QTest::qWait(300);
+    EXPECT_EQ(sim.received(), AA + "S");
+}
+
+TEST_F(LinkFixture, OpenClosePressedDuringTheWaitLeavesAMixedWindowAndFailsTheNextCommand)
+{
+    QTimer::singleShot(400, form->Button_Open, [this] { click(form->Button_Open); });
+    click(form->Button1);
+    // The port's close emptied the labels and disabled the link buttons; the Connect then
+    // made its own transition on top.
+    EXPECT_FALSE(form->ComPort->Connected());
+    EXPECT_EQ(form->Button_Open->text(), "Open");
+    EXPECT_EQ(linkButtons(), linkedButtons());
+    click(form->Button3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_EQ(boxes[0].text, "Port Not Open.");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo)
+{
+    connectLinked();
+    sim.close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.empty(); }, 3000));
+    QTest::qWait(300);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_TRUE(boxes[0].text.startsWith("ReadFile function failed (Error: ")) << boxes[0].text.toStdString();
+    EXPECT_FALSE(form->ComPort->Connected());
+    EXPECT_EQ(form->Button_Open->text(), "Open");
+    EXPECT_EQ(linkButtons(), portClosedButtons());
+    EXPECT_EQ(form->Label1->text(), "");
+}
+
+TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSettingsOnce)
+{
+    const QString ini = settings.filePath("terminal.ini");
+    bool visibleDuringWait = false;
+    QTimer::singleShot(0, form.get(), [this] { click(form->Button1); });
+    QTimer::singleShot(300, form.get(), [&] {
+        form->close();
+        visibleDuringWait = form->isVisible(); // still usable while Connect waits
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.readAll().startsWith("[ComPort]\r\n"));
+        f.resize(0);
+        f.write("touched by hand");
+        f.close();
+        form->close(); // a second request writes nothing
+    });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    // The program's own loop ends once the window has really closed.
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(visibleDuringWait);
+    EXPECT_EQ(linkButtons(), linkedButtons()); // Connect finished its steps first
+    EXPECT_FALSE(form->isVisible());
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "touched by hand");
+}

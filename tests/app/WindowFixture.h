@@ -1,0 +1,104 @@
+#pragma once
+
+#include "KorvuSimulator.h"
+#include "MessageBoxes.h"
+#include "TComPort.h"
+#include "TForm1.h"
+#include "TStringGrid.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The real window in a scratch settings folder, with every box it shows recorded instead of
+// waiting for a person. onBox, when set, runs while the box counts as open.
+class WindowFixture : public ::testing::Test {
+protected:
+    struct Box {
+        QString caption, text;
+        QMessageBox::Icon icon;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        SetBoxHook([this](QMessageBox& box) {
+            boxes.push_back({box.windowTitle(), box.text(), box.icon()});
+            if (onBox)
+                onBox();
+        });
+        makeForm();
+    }
+
+    void TearDown() override
+    {
+        SetBoxHook({});
+        form.reset();
+    }
+
+    void makeForm()
+    {
+        form = std::make_unique<TForm1>(nullptr, settings.path());
+        form->show();
+    }
+
+    QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const Box& b : boxes)
+            texts << b.text;
+        return texts;
+    }
+
+    // The four link buttons as enabled flags: Connect, Disconnect, Read, Write.
+    QList<bool> linkButtons() const
+    {
+        return {form->Button1->isEnabled(), form->Button2->isEnabled(), form->Button3->isEnabled(),
+                form->Button4->isEnabled()};
+    }
+    static QList<bool> portClosedButtons() { return {false, false, false, false}; }
+    static QList<bool> portOpenButtons() { return {true, false, false, false}; }
+    static QList<bool> linkedButtons() { return {false, true, true, true}; }
+
+    QTemporaryDir settings;
+    std::unique_ptr<TForm1> form;
+    std::vector<Box> boxes;
+    std::function<void()> onBox;
+};
+
+// The window against a simulated calculator on a pseudo-terminal, port already open.
+class LinkFixture : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(sim.openPty(&error)) << error.toStdString();
+        form->ComPort->SetPort(sim.deviceName());
+        click(form->Button_Open);
+        ASSERT_TRUE(form->ComPort->Connected());
+    }
+
+    void connectLinked()
+    {
+        click(form->Button1);
+        ASSERT_EQ(linkButtons(), linkedButtons());
+    }
+
+    static QByteArray allBytes(int from = 0, int to = 255)
+    {
+        QByteArray bytes;
+        for (int b = from; b <= to; ++b)
+            bytes.append(char(b));
+        return bytes;
+    }
+
+    KorvuSimulator sim;
+};
