@@ -137,6 +137,12 @@ void TForm1::buildDesign()
     StringGrid1->setGeometry(3, 125, 217, 257);
     StringGrid1->setFocusPolicy(Qt::StrongFocus);
 
+    // Names for screen readers where no caption says what a control holds; the value labels
+    // pass their text on as the description.
+    StringGrid1->setAccessibleName(QStringLiteral("Program steps"));
+    Label1->setAccessibleName(QStringLiteral("Calculator version"));
+    Label4->setAccessibleName(QStringLiteral("Step count"));
+
     // Tab order: the group boxes in their order, and inside each its controls by tab index.
     const QList<QWidget*> chain{Button_Open, Button_Settings, Button1,     Button2,
                                 Button3,     Button4,         Button5,     Button6,
@@ -188,6 +194,8 @@ void TForm1::SetLabelText(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->adjustSize();
+    if (!label->accessibleName().isEmpty())
+        label->setAccessibleDescription(text);
 }
 
 void TForm1::FormCreate(QObject*)

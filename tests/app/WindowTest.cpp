@@ -2,12 +2,14 @@
 #include "TForm1.h"
 #include "TStringGrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -207,4 +209,17 @@ TEST_F(WindowTest, CellsAndLabelsShowMarkupAsPlainText)
     EXPECT_EQ(form->Label1->text(), "<b>V1</b>");
     EXPECT_EQ(form->Label1->textFormat(), Qt::PlainText);
     EXPECT_GE(form->Label1->width(), form->Label1->fontMetrics().horizontalAdvance("<b>V1</b>"));
+}
+
+TEST_F(WindowTest, EveryControlHasANameForScreenReaders)
+{
+    const QList<QWidget*> controls = form->findChildren<QWidget*>(QRegularExpression("^(Button|Label|GroupBox|StringGrid)"));
+    EXPECT_EQ(controls.size(), 18);
+    for (QWidget* w : controls) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(face, nullptr) << w->objectName().toStdString();
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
+    TForm1::SetLabelText(form->Label1, "V 2.1");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label1)->text(QAccessible::Description), "V 2.1");
 }

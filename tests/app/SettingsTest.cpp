@@ -1,0 +1,181 @@
+#include "WindowFixture.h"
+
+#include "TSetupDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// terminal.ini as the window reads it at start and writes it at close. Each case starts a new
+// window on the file it leaves.
+class SettingsFile : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        ini = settings.filePath("terminal.ini");
+        WindowFixture::SetUp();
+    }
+    void restartWith(const QByteArray& content)
+    {
+        form.reset();
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        makeForm();
+    }
+    QString ini;
+};
+
+TEST_F(SettingsFile, FirstStartUsesTheDefaultsAndTheCloseWritesThem)
+{
+    EXPECT_EQ(form->ComPort->Port(), "COM1");
+    EXPECT_EQ(form->ComPort->BaudRate(), br9600); // the design's 1200 does not survive the start
+    EXPECT_EQ(form->ComPort->FlowControl(), fcNone);
+    EXPECT_FALSE(form->ComPort->DiscardNull());
+    form->close();
+    EXPECT_EQ(contentOf(ini),
+              "[ComPort]\r\nComPort=COM1\r\nBaudRate=9600\r\nFlowControl=None\r\n\r\n");
+    EXPECT_EQ(QDir(settings.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"terminal.ini"});
+    form->close(); // a second close writes nothing
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsFile, ValuesAreReadForgivinglyAndWrittenBackInTheirPlaces)
+{
+    struct Case {
+        QByteArray file;
+        QString port;
+        TBaudRate baud;
+        TFlowControl flow;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"; mine\r\n[other]\r\nx=1\r\n[comport]\r\nbaudrate= 19200\r\nFlowControl=hardware\r\n"
+         "ComPort=COM12\r\n",
+         "COM12", br19200, fcHardware,
+         "[other]\r\nx=1\r\n\r\n[comport]\r\nbaudrate=19200\r\nFlowControl=Hardware\r\n"
+         "ComPort=COM12\r\n\r\n"},
+        {"[ComPort]\nBaudRate=19.200\nFlowControl=xyz\nComPort=/dev/ttyUSB0\n", "/dev/ttyUSB0",
+         br9600, fcNone,
+         "[ComPort]\r\nBaudRate=9600\r\nFlowControl=None\r\nComPort=/dev/ttyUSB0\r\n\r\n"},
+        {"[ComPort]\r\nBaudRate=Custom\r\nFlowControl=Custom\r\n", "COM1", brCustom, fcNone,
+         "[ComPort]\r\nBaudRate=Custom\r\nFlowControl=None\r\nComPort=COM1\r\n\r\n"},
+        {QByteArray("\xff\x00garbage\r[ComPort\n\x80\x81", 15), "COM1", br9600, fcNone,
+         "[ComPort]\r\nComPort=COM1\r\nBaudRate=9600\r\nFlowControl=None\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        restartWith(c.file);
+        EXPECT_EQ(form->ComPort->Port(), c.port);
+        EXPECT_EQ(form->ComPort->BaudRate(), c.baud);
+        EXPECT_EQ(form->ComPort->FlowControl(), c.flow);
+        form->close();
+        EXPECT_EQ(contentOf(ini), c.written);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNeverWritten)
+{
+    form.reset();
+    ASSERT_TRUE(QDir(settings.path()).mkdir("terminal.ini")); // cannot be read as a file
+    makeForm();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QString("Datei %1 kann nicht geöffnet werden. ").arg(QDir(settings.path()).absoluteFilePath("terminal.ini"))))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(form->ComPort->BaudRate(), br1200); // the design's value stays
+    // The rest of the start still happened: zero bytes are kept, the grid has its header.
+    EXPECT_FALSE(form->ComPort->DiscardNull());
+    EXPECT_EQ(cell(1, 0), "Code");
+    form->close();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent)
+{
+    restartWith("[ComPort]\r\nBaudRate=4800\r\n");
+    // What was a file is now a folder in the way: the new content cannot take its place.
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir(settings.path()).mkpath("terminal.ini/keep"));
+    form->close();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QString("Datei \"%1\" kann nicht erstellt werden. ").arg(QDir(settings.path()).absoluteFilePath("terminal.ini"))))
+        << boxes[0].text.toStdString();
+    EXPECT_FALSE(form->isVisible()); // the window closes all the same
+    EXPECT_TRUE(QFileInfo(settings.filePath("terminal.ini/keep")).isDir());
+}
+
+// The setup dialog, answered without a person.
+class SetupDialog : public LinkFixture {
+protected:
+    void TearDown() override
+    {
+        TSetupDialog::SetHook({});
+        LinkFixture::TearDown();
+    }
+};
+
+TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
+{
+    KorvuSimulator other;
+    ASSERT_TRUE(other.openPty());
+    connectLinked();
+    const TComPort::Settings before = form->ComPort->CurrentSettings();
+
+    TSetupDialog::SetHook([&](TSetupDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Setup");
+        EXPECT_EQ(dialog.PortList->currentText(), sim.deviceName());
+        EXPECT_EQ(dialog.BaudRateList->currentText(), "9600");
+        EXPECT_EQ(dialog.FlowControlList->currentText(), "None");
+        EXPECT_EQ(dialog.BaudRateList->count(), 29);
+        dialog.ParityList->setCurrentText("Even");
+        return false; // Cancel
+    });
+    click(form->Button_Settings);
+    EXPECT_EQ(form->ComPort->CurrentSettings(), before);
+    EXPECT_EQ(linkButtons(), linkedButtons());
+
+    TSetupDialog::SetHook([&](TSetupDialog& dialog) {
+        dialog.PortList->setEditText(other.deviceName()); // typed: pseudo-terminals are not listed
+        dialog.BaudRateList->setCurrentText("19200");
+        return true;
+    });
+    click(form->Button_Settings);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_EQ(form->ComPort->Port(), other.deviceName());
+    EXPECT_EQ(form->ComPort->BaudRate(), br19200);
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Button_Open->text(), "Close");
+    EXPECT_EQ(form->Label1->text(), "");
+    EXPECT_EQ(form->Values.RxCount, 0);
+
+    // A new port that cannot be opened leaves the window closed and says why.
+    TSetupDialog::SetHook([&](TSetupDialog& dialog) {
+        dialog.PortList->setEditText("/dev/korvu-no-such-port");
+        return true;
+    });
+    click(form->Button_Settings);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open com port (Error: 2)");
+    EXPECT_FALSE(form->ComPort->Connected());
+    EXPECT_EQ(form->Button_Open->text(), "Open");
+    EXPECT_EQ(linkButtons(), portClosedButtons());
+}
