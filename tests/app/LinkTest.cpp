@@ -2,6 +2,7 @@
 
 #include "HexCodec.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -223,4 +224,19 @@ TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSett
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "touched by hand");
+}
+
+TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen)
+{
+    SetBoxHook({}); // a real box this time
+    quint16 countWhileOpen = 0;
+    QTimer::singleShot(50, form.get(), [&] { sim.sendUnsolicited(QByteArray("\x00\x80\xff", 3)); });
+    QTimer::singleShot(600, form.get(), [&] {
+        countWhileOpen = form->Values.RxCount;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    ShowNotice("Korvu antwortet nicht!");
+    EXPECT_EQ(countWhileOpen, 3);
+    EXPECT_EQ(form->Values.RxBuffer, QByteArray("\x00\x80\xff", 3));
 }
