@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <cerrno>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -49,10 +52,22 @@ QSerialPort::FlowControl toQt(const TComFlowControl& flow)
     return QSerialPort::NoFlowControl;
 }
 
-// errno as the failing call left it; Qt keeps it but has no accessor for it.
+// The system's error number as the failing call left it; Qt keeps it but has no accessor for it.
 int lastSystemError(int fallback)
 {
+#ifdef Q_OS_WIN
+    if (const DWORD error = ::GetLastError())
+        return int(error);
+#endif
     return errno ? errno : fallback;
+}
+
+void clearSystemError()
+{
+#ifdef Q_OS_WIN
+    ::SetLastError(0);
+#endif
+    errno = 0;
 }
 
 } // namespace
@@ -100,7 +115,7 @@ void TComPort::Open()
         return;
     auto* serial = new QSerialPort(this);
     serial->setPortName(m_settings.Port);
-    errno = 0;
+    clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
         const int err = lastSystemError(EIO);
         delete serial;
@@ -125,7 +140,7 @@ void TComPort::Open()
 void TComPort::applyLine()
 {
     QSerialPort* serial = m_serial;
-    errno = 0;
+    clearSystemError();
     const bool ok = serial->setBaudRate(BaudRateValue(m_settings.BaudRate)) &&
                     serial->setDataBits(toQt(m_settings.DataBits)) &&
                     serial->setParity(toQt(m_settings.Parity)) &&
@@ -208,13 +223,13 @@ int TComPort::WriteStr(const QByteArray& bytes)
     } leave{m_inWrite};
 
     QDeadlineTimer deadline(100LL * bytes.size() + 1000);
-    errno = 0;
+    clearSystemError();
     if (serial->write(bytes) != bytes.size())
         throw EComPort(QStringLiteral("WriteFile function failed"), lastSystemError(EIO));
     // QSerialPort only queues; push the bytes out here, without running the event loop.
     while (serial->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
-        errno = 0;
+        clearSystemError();
         if (left <= 0 || !serial->waitForBytesWritten(int(left))) {
             const int err = serial->error() == QSerialPort::TimeoutError || left <= 0
                                 ? ETIMEDOUT
