@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LinkCommands.h"
+
+#include <QStringList>
+
+#include <utility>
+
+// The link commands' window on a console: notices are kept for the command to judge, the link
+// state and the version are remembered, and the step grid has nothing to show.
+class ConsoleLinkWindow : public LinkWindow {
+public:
+    void ShowNotice(const QString& text) override { m_notices << text; }
+    void SetLinkButtons(bool linked) override { m_linked = linked; }
+    void SetVersionLabel(const QString& text) override { m_version = text; }
+    void SetStepCountLabel(const QString&) override {}
+    void FillStepGrid(quint16, CodeForm) override {}
+
+    bool linked() const { return m_linked; }
+    QString version() const { return m_version; }
+    // The notices since the last call, oldest first.
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
+
+private:
+    QStringList m_notices;
+    bool m_linked = false;
+    QString m_version;
+};

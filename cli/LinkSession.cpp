@@ -1,0 +1,95 @@
+#include "LinkSession.h"
+
+#include "CliError.h"
+#include "Delay.h"
+#include "Progress.h"
+#include "Step.h"
+
+#include <QtMath>
+
+LinkSession::LinkSession(const PortOptions& options, Progress& progress)
+    : m_options(options), m_progress(progress), m_commands(m_port, m_values, m_window) {
+    // Zero bytes from the line are program data.
+    m_port.SetDiscardNull(false);
+    m_port.SetPort(options.port);
+    m_port.SetBaudRate(options.baudRate);
+    m_port.SetFlowControl(options.flowControl);
+    QObject::connect(&m_port, &TComPort::RxChar, &m_port, [this](int count) {
+        m_commands.RxChar(count);
+        showProgress();
+    });
+    QObject::connect(&m_port, &TComPort::LineFailed, &m_port,
+                     [this](const EComPort& failure) { m_lineFailure = failure; });
+}
+
+LinkSession::~LinkSession() {
+    m_progress.clear();
+    m_port.Close();
+}
+
+template <typename F> void LinkSession::run(const QString& phase, Count count, F&& command) {
+    m_phase = phase;
+    m_count = count;
+    showProgress();
+    try {
+        command();
+    } catch (const EComPort& failure) {
+        // A port that failed by itself tells why; the write that found it closed does not.
+        const EComPort& cause = m_lineFailure ? *m_lineFailure : failure;
+        throw CliError(ExitCode::PortError,
+                       m_options.port + QStringLiteral(": ") + cause.Message());
+    }
+    if (m_lineFailure)
+        throw CliError(ExitCode::PortError,
+                       m_options.port + QStringLiteral(": ") + m_lineFailure->Message());
+}
+
+void LinkSession::showProgress() {
+    QString text = m_phase + QStringLiteral("...");
+    if (m_count != Count::Nothing && m_values.RxCount > 0)
+        text += QStringLiteral(" %1 bytes").arg(m_values.RxCount);
+    if (m_count == Count::Steps && m_values.RxCount > 1)
+        text += QStringLiteral(" (%1 steps)").arg(m_values.RxCount >> 1);
+    m_progress.show(text);
+}
+
+void LinkSession::open() {
+    run(QStringLiteral("opening %1").arg(m_options.port), Count::Nothing,
+        [this] { m_port.Open(); });
+}
+
+QByteArray LinkSession::connect() {
+    m_window.SetLinkButtons(false);
+    run(QStringLiteral("connecting"), Count::Bytes, [this] { m_commands.Connect(); });
+    m_window.takeNotices();
+    if (!m_window.linked())
+        throw CliError(ExitCode::CalculatorError, NoAnswerNotice);
+    return m_window.version().toLatin1();
+}
+
+QByteArray LinkSession::read() {
+    run(QStringLiteral("receiving"), Count::Steps, [this] { m_commands.Read(); });
+    const QStringList notices = m_window.takeNotices();
+    if (notices.contains(NoDataNotice))
+        throw CliError(ExitCode::CalculatorError, NoDataNotice);
+    if (notices.contains(TooLargeNotice))
+        throw CliError(ExitCode::CalculatorError,
+                       QStringLiteral("%1: %2 bytes received, the calculator holds %3")
+                           .arg(TooLargeNotice)
+                           .arg(m_values.RxCount)
+                           .arg(MaxProgramBytes));
+    return m_values.ProgramImage;
+}
+
+void LinkSession::write(const QByteArray& program) {
+    m_values.ProgramImage = program;
+    run(QStringLiteral("sending %1 bytes").arg(program.size()), Count::Nothing,
+        [this] { m_commands.Write(); });
+    if (m_window.takeNotices().contains(TooLargeNotice))
+        throw CliError(ExitCode::BadProgram, TooLargeNotice);
+    // The write returns once the bytes are handed to the system; closing the port then would
+    // discard what the line has not carried yet. Ten bits per byte on the wire.
+    const int carryMs =
+        int(qCeil(10.0 * 1000.0 * double(program.size()) / BaudRateValue(m_options.baudRate)));
+    run(QStringLiteral("storing"), Count::Nothing, [carryMs] { Delay(carryMs + StoreWaitMs); });
+}

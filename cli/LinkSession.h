@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ComTypes.h"
+#include "ConsoleLinkWindow.h"
+#include "EComPort.h"
+#include "LinkCommands.h"
+#include "SharedValues.h"
+#include "TComPort.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class Progress;
+
+struct PortOptions {
+    QString port;
+    TBaudRate baudRate = br9600;
+    TFlowControl flowControl = fcNone;
+};
+
+// One open port and the link commands on it, with the window's bytes, waits and judgements.
+// Every failure ends as a CliError: the port's as PortError, the calculator's as
+// CalculatorError with the window's notice text.
+class LinkSession {
+public:
+    // After the program has gone out, the calculator gets this long to store it before the line
+    // is closed or the next command comes.
+    static constexpr int StoreWaitMs = 1000;
+
+    LinkSession(const PortOptions& options, Progress& progress);
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    void open();
+    // Returns the calculator's version text.
+    QByteArray connect();
+    // Returns the calculator's program, at most 200 bytes and at least one.
+    QByteArray read();
+    // Sends the program (at most 200 bytes) and waits until the line has carried it and the
+    // calculator has had time to store it.
+    void write(const QByteArray& program);
+
+private:
+    // What the status line counts while a command waits.
+    enum class Count { Nothing, Bytes, Steps };
+    template <typename F> void run(const QString& phase, Count count, F&& command);
+    void showProgress();
+
+    PortOptions m_options;
+    Progress& m_progress;
+    TComPort m_port;
+    SharedValues m_values;
+    ConsoleLinkWindow m_window;
+    LinkCommands m_commands;
+    QString m_phase;
+    Count m_count = Count::Nothing;
+    std::optional<EComPort> m_lineFailure;
+};

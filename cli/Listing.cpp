@@ -1,0 +1,28 @@
+#include "Listing.h"
+
+#include "HexCodec.h"
+#include "MnemonicTable.h"
+
+namespace {
+QByteArray hex(quint8 byte) {
+    return StrToHex(QByteArray(1, char(byte)));
+}
+} // namespace
+
+QByteArray ListingLine(int step, const QByteArray& stepBytes) {
+    const auto code = quint8(stepBytes.at(0));
+    const QByteArray operand =
+        stepBytes.size() > 1 ? hex(quint8(stepBytes.at(1))) : QByteArray(LoneByteMark);
+    QByteArray line = QByteArray::number(step).rightJustified(2, '0') + ":  " + hex(code) + "  " +
+                      MnemonicOf(code).toLatin1().leftJustified(6) + "  " + operand;
+    if (stepBytes.size() == 1)
+        line += "  ; lone byte";
+    return line;
+}
+
+QByteArray ListingOf(const QByteArray& program) {
+    QByteArray text;
+    for (qsizetype at = 0; at < program.size(); at += 2)
+        text += ListingLine(int(at / 2), program.mid(at, 2)) + '\n';
+    return text;
+}

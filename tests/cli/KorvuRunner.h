@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Runs the real korvu executable. Several runs go at once while this thread keeps dispatching
+// events, so simulators living here answer them.
+struct KorvuRun {
+    explicit KorvuRun(QStringList args, QString toFile = {})
+        : arguments(std::move(args)), stdoutFile(std::move(toFile)) {}
+    QStringList arguments;
+    QString stdoutFile; // a device or file for stdout instead of a pipe
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (KorvuRun* run : runs) {
+        auto& process = processes.emplace_back(std::make_unique<QProcess>());
+        if (!run->stdoutFile.isEmpty())
+            process->setStandardOutputFile(run->stdoutFile, QIODevice::Append);
+        process->start(QStringLiteral(KORVU_EXECUTABLE), run->arguments);
+    }
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            for (const auto& process : processes) {
+                if (process->state() != QProcess::NotRunning)
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        runs[i]->exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        runs[i]->out = process.readAllStandardOutput();
+        runs[i]->err = QString::fromUtf8(process.readAllStandardError());
+    }
+}
+
+inline KorvuRun runKorvu(const QStringList& arguments) {
+    KorvuRun run(arguments);
+    runAll({&run});
+    return run;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
