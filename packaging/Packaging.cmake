@@ -8,7 +8,35 @@ include(GNUInstallDirs)
 set(KORVU_APP_ID org.korvu.Commander)
 set(KORVU_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-install(TARGETS korvu-commander korvu-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The commander keeps terminal.ini beside its executable. Installed for a whole system that folder
+# is not the user's to write, so the package puts the program in a folder of its own whose
+# terminal.ini points to a file the serial-port users (group dialout) may write; bin/ holds a
+# link to the program. Plain installs into a prefix of one's own keep it in bin/.
+set(KORVU_SETTINGS_DIR "" CACHE PATH
+    "Folder of a shared, writable terminal.ini for a system install (empty: beside the program)")
+if(KORVU_SETTINGS_DIR)
+  set(KORVU_PROGRAM_DIR lib/korvu-commander)
+  install(TARGETS korvu-commander RUNTIME DESTINATION ${KORVU_PROGRAM_DIR})
+  install(CODE "
+    set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+    execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink
+      ../${KORVU_PROGRAM_DIR}/korvu-commander \"\${root}/${CMAKE_INSTALL_BINDIR}/korvu-commander\")
+    execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink
+      ${KORVU_SETTINGS_DIR}/terminal.ini \"\${root}/${KORVU_PROGRAM_DIR}/terminal.ini\")
+  ")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/postrm.in ${CMAKE_BINARY_DIR}/debian/postrm
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/postrm)
+else()
+  install(TARGETS korvu-commander RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS korvu-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET korvu)
   install(TARGETS korvu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
