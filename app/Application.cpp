@@ -7,7 +7,12 @@
 
 namespace TApplication {
 
-void Initialize() { QApplication::setApplicationName(Title); }
+void Initialize()
+{
+    QApplication::setApplicationName(Title);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvu.Commander"));
+}
 
 QString WithFullStop(const QString& message)
 {
