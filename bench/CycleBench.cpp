@@ -1,0 +1,123 @@
+#include "CycleBench.h"
+
+#include "BenchSupport.h"
+#include "LinkCommands.h"
+#include "MessageBoxes.h"
+#include "TComPort.h"
+#include "TForm1.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <exception>
+
+int CycleBench::waitsMs() {
+    return LinkCommands::ConnectWaitMs + LinkCommands::ReadWaitMs + LinkCommands::WriteWaitMs;
+}
+
+QByteArray CycleBench::program() {
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes.append(char((i * 151 + 7) & 0xFF));
+    return bytes;
+}
+
+bool CycleBench::fail(const QString& why) {
+    m_error = why;
+    return false;
+}
+
+bool CycleBench::run(int cycles) {
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(QStringLiteral("no scratch folder"));
+    const QString programPath = work.filePath(QStringLiteral("program.kvu"));
+    const QString savedPath = work.filePath(QStringLiteral("saved.kvu"));
+    {
+        QFile file(programPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(program()) != program().size())
+            return fail(QStringLiteral("cannot write %1").arg(programPath));
+    }
+
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(m_simPath,
+              {QStringLiteral("--program"), programPath, QStringLiteral("--save"), savedPath});
+    if (!sim.waitForStarted(5000))
+        return fail(QStringLiteral("cannot start %1").arg(m_simPath));
+    struct StopSim {
+        QProcess& p;
+        ~StopSim() {
+            p.terminate();
+            if (!p.waitForFinished(3000))
+                p.kill();
+        }
+    } stopSim{sim};
+    if (!Bench::waitFor([&] { return sim.canReadLine(); }, 5000))
+        return fail(QStringLiteral("korvu-sim printed no device"));
+    const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+    QString error;
+    if (!Bench::writePortSettings(work.path(), device, &error))
+        return fail(error);
+
+    QStringList boxes;
+    SetBoxHook([&boxes](QMessageBox& box) { boxes << box.text(); });
+    struct ClearHook {
+        ~ClearHook() { SetBoxHook({}); }
+    } clearHook;
+
+    TForm1 form(nullptr, work.path());
+    form.show();
+    Bench::waitFor([&] { return form.isVisible(); }, 2000);
+    form.Button_Open->click();
+    if (!form.ComPort->Connected() || !form.Button1->isEnabled())
+        return fail(QStringLiteral("the window did not open %1").arg(device));
+    // Let start-up work (first paints, the port's first events) finish outside the measurement.
+    Bench::waitFor([] { return false; }, 300);
+
+    const QByteArray expected = program();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        QFile::remove(savedPath);
+        boxes.clear();
+        QElapsedTimer wall;
+        const double cpuStart = Bench::processCpuMs();
+        wall.start();
+        try {
+            // The reactions as the buttons call them. Read ends the link, so Write's button is
+            // disabled by then: its reaction is called directly, as the cycle asks for one of each.
+            form.Button1Click(form.Button1);
+            if (form.Label1->text() != QLatin1String("KORVU 1.0"))
+                return fail(QStringLiteral("Connect: version \"%1\"").arg(form.Label1->text()));
+            form.Button3Click(form.Button3);
+            if (form.Label4->text() != QLatin1String("100") || form.Values.ProgramImage != expected)
+                return fail(QStringLiteral("Read: %1 steps").arg(form.Label4->text()));
+            form.Button4Click(form.Button4);
+        } catch (const std::exception& e) {
+            return fail(
+                QStringLiteral("a reaction failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        }
+        const double cpuMs = Bench::processCpuMs() - cpuStart;
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        if (!boxes.isEmpty())
+            return fail(QStringLiteral("the window showed \"%1\"").arg(boxes.join(u'|')));
+        // The calculator stores the program once the line has been quiet for a while.
+        QByteArray stored;
+        Bench::waitFor(
+            [&] {
+                QFile file(savedPath);
+                stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                return stored == expected;
+            },
+            5000);
+        if (stored != expected)
+            return fail(QStringLiteral("Write: the calculator stored %1 bytes, not the program")
+                            .arg(stored.size()));
+        m_runs.append({cpuMs, wallMs});
+    }
+    form.Button_Open->click();
+    return true;
+}
