@@ -38,6 +38,9 @@ TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
     PortList = new QComboBox;
     PortList->setEditable(true);
     PortList->setInsertPolicy(QComboBox::NoInsert);
+    // Room for device paths such as /dev/serial/by-id/usb-...; the tooltip shows the whole name.
+    PortList->setMinimumContentsLength(28);
+    PortList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
         return a.portName() < b.portName();
