@@ -1,9 +1,12 @@
 #include "BenchSupport.h"
 
+#include "MessageBoxes.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QThread>
 #include <algorithm>
 #include <ctime>
@@ -48,6 +51,38 @@ bool writePortSettings(const QString& folder, const QString& device, QString* er
 
 QString verdict(bool met) {
     return met ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+Peer::~Peer() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.closeWriteChannel();
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+}
+
+bool Peer::start(const QString& program, const QStringList& arguments, QString* error) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(5000)) {
+        *error = QStringLiteral("cannot start %1").arg(program);
+        return false;
+    }
+    if (!waitFor([&] { return m_process.canReadLine(); }, 5000)) {
+        *error = QStringLiteral("%1 printed no device").arg(program);
+        return false;
+    }
+    m_device = QString::fromLocal8Bit(m_process.readLine().trimmed());
+    return true;
+}
+
+BoxRecorder::BoxRecorder() {
+    SetBoxHook([this](QMessageBox& box) { texts << box.text(); });
+}
+
+BoxRecorder::~BoxRecorder() {
+    SetBoxHook({});
 }
 
 } // namespace Bench

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Small helpers the link benchmarks share.
@@ -21,5 +23,34 @@ bool writePortSettings(const QString& folder, const QString& device, QString* er
 
 // One line of a result table, with the goal judged.
 QString verdict(bool met);
+
+// A calculator in another process that prints its device as its first line. It is stopped when
+// this object goes: its input is closed, then it is asked to end, then killed.
+class Peer {
+public:
+    Peer() = default;
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    ~Peer();
+
+    // Starts the program and waits for its device; false with a reason when either fails.
+    bool start(const QString& program, const QStringList& arguments, QString* error);
+    QString device() const { return m_device; }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+// Collects the texts of the boxes the window shows, instead of showing them, while it lives.
+class BoxRecorder {
+public:
+    BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+    ~BoxRecorder();
+    QStringList texts;
+};
 
 } // namespace Bench

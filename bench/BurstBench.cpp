@@ -69,32 +69,16 @@ bool BurstBench::fail(const QString& why) {
 }
 
 bool BurstBench::run(int bursts) {
-    QProcess sender;
-    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sender.start(m_selfPath, {QStringLiteral("--burst-sender")});
-    if (!sender.waitForStarted(5000))
-        return fail(QStringLiteral("cannot start the burst sender"));
-    struct StopSender {
-        QProcess& p;
-        ~StopSender() {
-            p.closeWriteChannel();
-            if (!p.waitForFinished(3000))
-                p.kill();
-        }
-    } stopSender{sender};
-    if (!Bench::waitFor([&] { return sender.canReadLine(); }, 5000))
-        return fail(QStringLiteral("the burst sender printed no device"));
-    const QString device = QString::fromLocal8Bit(sender.readLine().trimmed());
+    Bench::Peer sender;
+    QString error;
+    if (!sender.start(m_selfPath, {QStringLiteral("--burst-sender")}, &error))
+        return fail(error);
+    const QString device = sender.device();
 
     QTemporaryDir settings;
-    QString error;
     if (!settings.isValid() || !Bench::writePortSettings(settings.path(), device, &error))
         return fail(error.isEmpty() ? QStringLiteral("no scratch folder") : error);
-    QStringList boxes;
-    SetBoxHook([&boxes](QMessageBox& box) { boxes << box.text(); });
-    struct ClearHook {
-        ~ClearHook() { SetBoxHook({}); }
-    } clearHook;
+    Bench::BoxRecorder boxes;
 
     TForm1 form(nullptr, settings.path());
     form.show();
@@ -134,7 +118,7 @@ bool BurstBench::run(int bursts) {
         const double cpuStart = Bench::processCpuMs();
         clock.start();
         tick.start();
-        sender.write("go\n");
+        sender.process().write("go\n");
         loop.exec();
         const double cpuMs = Bench::processCpuMs() - cpuStart;
         tick.stop();
@@ -158,7 +142,7 @@ bool BurstBench::run(int bursts) {
         m_runs.append(run);
         form.Button_Open->click(); // Close
     }
-    if (!boxes.isEmpty())
-        return fail(QStringLiteral("the window showed \"%1\"").arg(boxes.join(u'|')));
+    if (!boxes.texts.isEmpty())
+        return fail(QStringLiteral("the window showed \"%1\"").arg(boxes.texts.join(u'|')));
     return true;
 }

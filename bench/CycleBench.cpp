@@ -43,32 +43,17 @@ bool CycleBench::run(int cycles) {
             return fail(QStringLiteral("cannot write %1").arg(programPath));
     }
 
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(m_simPath,
-              {QStringLiteral("--program"), programPath, QStringLiteral("--save"), savedPath});
-    if (!sim.waitForStarted(5000))
-        return fail(QStringLiteral("cannot start %1").arg(m_simPath));
-    struct StopSim {
-        QProcess& p;
-        ~StopSim() {
-            p.terminate();
-            if (!p.waitForFinished(3000))
-                p.kill();
-        }
-    } stopSim{sim};
-    if (!Bench::waitFor([&] { return sim.canReadLine(); }, 5000))
-        return fail(QStringLiteral("korvu-sim printed no device"));
-    const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+    Bench::Peer sim;
     QString error;
+    if (!sim.start(m_simPath,
+                   {QStringLiteral("--program"), programPath, QStringLiteral("--save"), savedPath},
+                   &error))
+        return fail(error);
+    const QString device = sim.device();
     if (!Bench::writePortSettings(work.path(), device, &error))
         return fail(error);
 
-    QStringList boxes;
-    SetBoxHook([&boxes](QMessageBox& box) { boxes << box.text(); });
-    struct ClearHook {
-        ~ClearHook() { SetBoxHook({}); }
-    } clearHook;
+    Bench::BoxRecorder boxes;
 
     TForm1 form(nullptr, work.path());
     form.show();
@@ -82,7 +67,7 @@ bool CycleBench::run(int cycles) {
     const QByteArray expected = program();
     for (int cycle = 0; cycle < cycles; ++cycle) {
         QFile::remove(savedPath);
-        boxes.clear();
+        boxes.texts.clear();
         QElapsedTimer wall;
         const double cpuStart = Bench::processCpuMs();
         wall.start();
@@ -102,8 +87,8 @@ bool CycleBench::run(int cycles) {
         }
         const double cpuMs = Bench::processCpuMs() - cpuStart;
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-        if (!boxes.isEmpty())
-            return fail(QStringLiteral("the window showed \"%1\"").arg(boxes.join(u'|')));
+        if (!boxes.texts.isEmpty())
+            return fail(QStringLiteral("the window showed \"%1\"").arg(boxes.texts.join(u'|')));
         // The calculator stores the program once the line has been quiet for a while.
         QByteArray stored;
         Bench::waitFor(
