@@ -177,6 +177,8 @@ void TComPort::collectInput()
     if (!m_serial)
         return;
     QByteArray arrived = m_serial->readAll();
+    if (!arrived.isEmpty())
+        emit BytesReceived(arrived);
     if (m_discardNull)
         arrived.replace(QByteArray(1, '\0'), QByteArray());
     m_input.append(arrived);
@@ -245,6 +247,7 @@ int TComPort::WriteStr(const QByteArray& bytes)
             throw EComPort(QStringLiteral("WriteFile function failed"), err);
         }
     }
+    emit BytesSent(bytes);
     return int(bytes.size());
 }
 

@@ -66,6 +66,9 @@ signals:
     // The open port failed by itself (device gone, line hung up). It has been closed already;
     // the error is for the user.
     void LineFailed(const EComPort& error);
+    // Every byte as it is handed to the line or taken from it, for those who watch the line.
+    void BytesSent(const QByteArray& bytes);
+    void BytesReceived(const QByteArray& bytes);
 
 private:
     void collectInput();

@@ -194,9 +194,13 @@ EInOutError InOutError(int systemError, const QString& path) {
 }
 
 void WriteProgramFile(const QString& path, const QByteArray& bytes) {
+    WriteProgramFileNative(QFile::encodeName(path), bytes);
+}
+
+void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
     if (path.isEmpty())
         fail(ENOENT, QByteArray()); // what opening it would say, before a folder is made up
-    const QByteArray target = followLinks(QFile::encodeName(path));
+    const QByteArray target = followLinks(path);
     struct stat old;
     const bool hasOld = ::stat(target.constData(), &old) == 0;
     if (!hasOld && errno != ENOENT)
@@ -250,7 +254,10 @@ void WriteProgramFile(const QString& path, const QByteArray& bytes) {
 }
 
 ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit) {
-    const QByteArray name = QFile::encodeName(path);
+    return ReadProgramFileNative(QFile::encodeName(path), readLimit);
+}
+
+ProgramFileContent ReadProgramFileNative(const QByteArray& name, qint64 readLimit) {
     const int fd = openFile(name, O_RDONLY);
     if (fd < 0)
         fail(errno, name);
@@ -413,6 +420,14 @@ ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit) {
         fail(error, path);
     const qint64 size = disk && !atEnd ? qMax<qint64>(length.QuadPart, got) : got;
     return {bytes, size};
+}
+
+void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
+    WriteProgramFile(QFile::decodeName(path), bytes);
+}
+
+ProgramFileContent ReadProgramFileNative(const QByteArray& path, qint64 readLimit) {
+    return ReadProgramFile(QFile::decodeName(path), readLimit);
 }
 
 #endif // Q_OS_WIN

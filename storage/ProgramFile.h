@@ -38,3 +38,8 @@ struct ProgramFileContent {
 // Reads the file's bytes unchanged, but no more than readLimit of them, so that an oversized
 // file is refused without being read whole. Throws EInOutError.
 ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit);
+
+// The same for a name given as the system's own bytes, passed on unchanged, so that a name that
+// is no valid text still names its own file.
+void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes);
+ProgramFileContent ReadProgramFileNative(const QByteArray& path, qint64 readLimit);
