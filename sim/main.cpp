@@ -113,6 +113,7 @@ void removeLink(const QString& path, const QString& device) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvu-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVU_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption baud(QStringLiteral("baud"),
                                   QStringLiteral("Baud rate of --port (default 9600)."),
                                   QStringLiteral("N"), QStringLiteral("9600"));
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption version(
-        QStringLiteral("version"),
+        QStringLiteral("version-text"),
         QStringLiteral("Version text answered to Connect (default \"%1\").")
             .arg(QString::fromLatin1(KorvuSimulator::defaultVersion())),
         QStringLiteral("TEXT"));
@@ -154,7 +156,15 @@ int main(int argc, char** argv) {
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // The program's name, not the path it was started from.
+        QString text = parser.helpText();
+        const qsizetype usageEnd = text.indexOf(u'\n');
+        text.replace(0, usageEnd, QStringLiteral("Usage: korvu-sim [options]"));
+        std::fputs(qPrintable(text), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("korvu-sim %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(delay) && !parseNumber(parser.value(delay), 0, &delayMs))
         return usageError(QStringLiteral("--delay needs a number of milliseconds"));
     if (parser.isSet(version) && parser.value(version).isEmpty())
-        return usageError(QStringLiteral("--version needs a non-empty text"));
+        return usageError(QStringLiteral("--version-text needs a non-empty text"));
     for (const QCommandLineOption* pathOption : {&port, &program, &save, &link}) {
         if (parser.isSet(*pathOption) && parser.value(*pathOption).isEmpty())
             return usageError(

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
     const QList<QStringList> usageErrors = {
         {"--bogus"},        {"--delay", "soon"},
         {"--baud", "9600"}, {"--port", "/dev/null", "--baud", "0"},
-        {"stray"},          {"--version", ""},
+        {"stray"},          {"--version-text", ""},
     };
     for (const QStringList& arguments : usageErrors) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -64,9 +65,16 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
 
     const Outcome help = runToEnd({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--port", "--baud", "--version", "--program", "--save", "--link",
-                               "--silent", "--delay", "--verbose"})
+    for (const char* option : {"--port", "--baud", "--version-text", "--program", "--save",
+                               "--link", "--silent", "--delay", "--verbose", "--version"})
         EXPECT_TRUE(help.out.contains(option)) << option;
+    // The program's name, however it was started.
+    EXPECT_TRUE(help.out.startsWith("Usage: korvu-sim [options]\n")) << help.out.constData();
+
+    const Outcome version = runToEnd({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression("^korvu-sim \\d+\\.\\d+").match(QString::fromUtf8(version.out)).hasMatch())
+        << version.out.constData();
 
     const Outcome noPort = runToEnd({"--port", "/nonexistent/ttyKorvu"});
     EXPECT_EQ(noPort.exitCode, 1);
@@ -91,7 +99,7 @@ TEST(SimulatorCli, ServesAPseudoTerminalUntilTerminated) {
 
     QProcess sim;
     sim.start(Executable, {"--program", programPath, "--save", savePath, "--link", linkPath,
-                           "--version", "K 2"});
+                           "--version-text", "K 2"});
     ASSERT_TRUE(sim.waitForReadyRead(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 2000));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
