@@ -1,119 +1,203 @@
 #include "CommandLine.h"
 
+#include "Arguments.h"
 #include "CliError.h"
 #include "ComTypes.h"
 #include "Commands.h"
 #include "Console.h"
 #include "HelpTexts.h"
 
-#include <QCommandLineParser>
+#include <QFile>
+
+#ifndef KORVU_VERSION
+#define KORVU_VERSION "unknown"
+#endif
 
 namespace {
 
 const QString Program = QStringLiteral("korvu");
 
-[[noreturn]] void usage(const QString& command, const QString& message) {
-    const QString hint = command.isEmpty() ? Program : Program + u' ' + command;
-    throw CliError(ExitCode::Usage, message + QStringLiteral("\nTry '%1 --help'.").arg(hint));
-}
+const OptionSpec Help{"help", 'h'};
+const OptionSpec Port{"port", 0, true};
+const OptionSpec Baud{"baud", 0, true};
+const OptionSpec Flow{"flow", 0, true};
+const OptionSpec Trace{"trace"};
+const OptionSpec Output{"output", 'o', true};
+const OptionSpec Verify{"verify"};
 
-struct Parsed {
-    QCommandLineParser parser;
-    QCommandLineOption help{{"h", "help"}};
-    QCommandLineOption port{"port", {}, "PORT"};
-    QCommandLineOption baud{"baud", {}, "RATE", "9600"};
-    QCommandLineOption flow{"flow", {}, "MODE", "None"};
-    QCommandLineOption output{{"o", "output"}, {}, "FILE"};
-    QCommandLineOption verify{"verify"};
+struct Command {
+    QString name;
+    Arguments arguments;
 };
 
-// The command's own arguments; false when only its help was asked for.
-bool parse(Parsed& p, const QString& command, const QStringList& arguments,
-           const QList<QCommandLineOption>& options, int positionals) {
-    p.parser.addOption(p.help);
-    p.parser.addOptions(options);
-    if (!p.parser.parse(QStringList{Program} + arguments))
-        usage(command, p.parser.errorText());
-    if (p.parser.isSet(p.help)) {
-        WriteOut(CommandHelp(command).toLocal8Bit());
-        return false;
+// The command's arguments, or nothing when only its help was asked for (and printed).
+std::optional<Arguments> parse(const QString& command, const QList<QByteArray>& arguments,
+                               QList<OptionSpec> options, int fewest, int most) {
+    options.prepend(Help);
+    Arguments parsed = ParseArguments(command, arguments, options);
+    if (parsed.isSet("help")) {
+        WriteOut(CommandHelp(command).toUtf8());
+        return std::nullopt;
     }
-    const QStringList rest = p.parser.positionalArguments();
-    if (rest.size() > positionals)
-        usage(command, QStringLiteral("unexpected argument '%1'").arg(rest.at(positionals)));
-    if (rest.size() < positionals)
-        usage(command, QStringLiteral("missing file argument"));
-    for (const QString& file : rest) {
+    const QList<QByteArray>& rest = parsed.positionals();
+    if (rest.size() > most)
+        UsageError(command,
+                   QStringLiteral("unexpected argument '%1'").arg(ShownName(rest.at(most))));
+    if (rest.size() < fewest)
+        UsageError(command, QStringLiteral("missing file argument"));
+    for (const QByteArray& file : rest) {
         if (file.isEmpty())
-            usage(command, QStringLiteral("empty file name"));
+            UsageError(command, QStringLiteral("empty file name"));
     }
-    return true;
+    return parsed;
 }
 
-QString required(Parsed& p, const QString& command, const QCommandLineOption& option) {
-    const QString value = p.parser.value(option);
+QByteArray required(const QString& command, const Arguments& arguments, const char* name) {
+    const QByteArray value = arguments.value(name);
     if (value.isEmpty())
-        usage(command, QStringLiteral("--%1 is required").arg(option.names().constLast()));
+        UsageError(command, QStringLiteral("--%1 is required").arg(QLatin1String(name)));
     return value;
 }
 
-PortOptions portOptions(Parsed& p, const QString& command) {
+// The line settings; the port itself only where one is given.
+PortOptions lineOptions(const QString& command, const Arguments& arguments) {
     PortOptions options;
-    options.port = required(p, command, p.port);
-    const QString rate = p.parser.value(p.baud);
+    options.port = QFile::decodeName(arguments.value("port"));
+    const QString rate = QString::fromLocal8Bit(arguments.value("baud", "9600"));
     options.baudRate = StrToBaudRate(rate);
     // Only the named rates: StrToBaudRate's fallback would hide a typing error.
     if (options.baudRate == brCustom ||
         BaudRateToStr(options.baudRate).compare(rate, Qt::CaseInsensitive) != 0)
-        usage(command, QStringLiteral("unknown baud rate '%1'").arg(rate));
-    const QString mode = p.parser.value(p.flow);
+        UsageError(command, QStringLiteral("unknown baud rate '%1'").arg(rate));
+    const QString mode = QString::fromLocal8Bit(arguments.value("flow", "None"));
     options.flowControl = StrToFlowControl(mode);
     if (options.flowControl == fcCustom)
-        usage(command,
-              QStringLiteral("unknown flow control '%1' (None, Hardware or Software)").arg(mode));
+        UsageError(command,
+                   QStringLiteral("unknown flow control '%1' (None, Hardware or Software)")
+                       .arg(mode));
+    options.trace = arguments.isSet("trace");
     return options;
 }
 
-void dispatch(const QString& command, const QStringList& arguments) {
-    Parsed p;
-    if (command == u"ports") {
-        if (parse(p, command, arguments, {}, 0))
-            PortsCommand();
-    } else if (command == u"read") {
-        if (parse(p, command, arguments, {p.port, p.baud, p.flow, p.output}, 0)) {
-            const PortOptions options = portOptions(p, command);
-            ReadCommand(options, required(p, command, p.output));
-        }
-    } else if (command == u"write") {
-        if (parse(p, command, arguments, {p.port, p.baud, p.flow, p.verify}, 1)) {
-            const PortOptions options = portOptions(p, command);
-            WriteCommand(options, p.parser.positionalArguments().constFirst(),
-                         p.parser.isSet(p.verify));
-        }
-    } else if (command == u"list") {
-        if (parse(p, command, arguments, {}, 1))
-            ListCommand(p.parser.positionalArguments().constFirst());
-    } else if (command == u"asm") {
-        if (parse(p, command, arguments, {p.output}, 1))
-            AsmCommand(p.parser.positionalArguments().constFirst(), required(p, command, p.output));
-    } else {
-        usage({}, QStringLiteral("unknown command '%1'").arg(command));
+PortOptions portOptions(const QString& command, const Arguments& arguments) {
+    required(command, arguments, "port");
+    return lineOptions(command, arguments);
+}
+
+FileArg file(const Arguments& arguments, int index) {
+    return {arguments.positionals().at(index)};
+}
+
+ExitCode diff(const QString& command, const QList<QByteArray>& arguments) {
+    const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace}, 1, 2);
+    if (!parsed)
+        return ExitCode::Ok;
+    if (parsed->isSet("port")) {
+        if (parsed->positionals().size() > 1)
+            UsageError(command, QStringLiteral("with --port one file only: the calculator's "
+                                               "program is the other side"));
+        return DiffCommand(portOptions(command, *parsed), file(*parsed, 0));
     }
+    for (const char* option : {"baud", "flow", "trace"}) {
+        if (parsed->isSet(option))
+            UsageError(command,
+                       QStringLiteral("--%1 needs --port").arg(QLatin1String(option)));
+    }
+    if (parsed->positionals().size() < 2)
+        UsageError(command, QStringLiteral("missing file argument: two files, or --port and "
+                                           "one file"));
+    const FileArg left = file(*parsed, 0), right = file(*parsed, 1);
+    if (left.isStandardStream() && right.isStandardStream())
+        UsageError(command, QStringLiteral("standard input ('-') can be one side only"));
+    return DiffCommand(left, right);
+}
+
+ExitCode help(const QList<QByteArray>& arguments) {
+    const auto parsed = parse(QStringLiteral("help"), arguments, {}, 0, 1);
+    if (!parsed)
+        return ExitCode::Ok;
+    if (parsed->positionals().isEmpty()) {
+        WriteOut(MainHelp().toUtf8());
+        return ExitCode::Ok;
+    }
+    const QString command = ShownName(parsed->positionals().constFirst());
+    const QString text = CommandHelp(command);
+    if (text.isEmpty())
+        UsageError({}, QStringLiteral("unknown command '%1'%2")
+                           .arg(command, DidYouMean(command, CommandNames())));
+    WriteOut(text.toUtf8());
+    return ExitCode::Ok;
+}
+
+ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
+    if (command == u"ports") {
+        return parse(command, arguments, {}, 0, 0) ? PortsCommand() : ExitCode::Ok;
+    }
+    if (command == u"find") {
+        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace}, 0, 0);
+        if (!parsed)
+            return ExitCode::Ok;
+        QStringList extra;
+        for (const QByteArray& port : parsed->values("port"))
+            extra << QFile::decodeName(port);
+        return FindCommand(lineOptions(command, *parsed), extra);
+    }
+    if (command == u"read") {
+        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Output, Verify}, 0, 0);
+        if (!parsed)
+            return ExitCode::Ok;
+        const PortOptions options = portOptions(command, *parsed);
+        return ReadCommand(options, {required(command, *parsed, "output")},
+                           parsed->isSet("verify"));
+    }
+    if (command == u"write") {
+        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Verify}, 1, 1);
+        if (!parsed)
+            return ExitCode::Ok;
+        const PortOptions options = portOptions(command, *parsed);
+        return WriteCommand(options, file(*parsed, 0), parsed->isSet("verify"));
+    }
+    if (command == u"diff")
+        return diff(command, arguments);
+    if (command == u"list") {
+        const auto parsed = parse(command, arguments, {}, 1, 1);
+        return parsed ? ListCommand(file(*parsed, 0)) : ExitCode::Ok;
+    }
+    if (command == u"asm") {
+        const auto parsed = parse(command, arguments, {Output}, 1, 1);
+        if (!parsed)
+            return ExitCode::Ok;
+        return AsmCommand(file(*parsed, 0), {required(command, *parsed, "output")});
+    }
+    if (command == u"help")
+        return help(arguments);
+    if (command.startsWith(u'-'))
+        UsageError({}, QStringLiteral("unknown option '%1'%2")
+                           .arg(command, DidYouMean(command, {"--help", "--version"})));
+    UsageError({}, QStringLiteral("unknown command '%1'%2")
+                       .arg(command, DidYouMean(command, CommandNames())));
 }
 
 } // namespace
 
-int RunKorvu(const QStringList& arguments) {
+QString KorvuVersion() {
+    return QStringLiteral(KORVU_VERSION);
+}
+
+int RunKorvu(const QList<QByteArray>& arguments) {
     try {
-        const QString command = arguments.value(1);
-        if (command.isEmpty())
-            usage({}, QStringLiteral("missing command"));
-        if (command == u"-h" || command == u"--help" || command == u"help") {
-            WriteOut(MainHelp().toLocal8Bit());
+        if (arguments.size() < 2)
+            UsageError({}, QStringLiteral("missing command"));
+        const QString command = ShownName(arguments.at(1));
+        if (command == u"-h" || command == u"--help") {
+            WriteOut(MainHelp().toUtf8());
             return int(ExitCode::Ok);
         }
-        dispatch(command, arguments.mid(2));
-        return int(ExitCode::Ok);
+        if (command == u"--version") {
+            PrintOut(Program + u' ' + KorvuVersion());
+            return int(ExitCode::Ok);
+        }
+        return int(dispatch(command, arguments.mid(2)));
     } catch (const CliError& error) {
         PrintErr(Program + QStringLiteral(": ") + error.Message());
         return int(error.Code());

@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
+#include <QString>
 
-// Runs korvu with its arguments (the program name first) and returns the exit status. Results
-// go to stdout, messages to stderr. Needs a QCoreApplication.
-int RunKorvu(const QStringList& arguments);
+// Runs korvu with its arguments as the system gave them (the program name first) and returns
+// the exit status. Results go to stdout, messages to stderr. Needs a QCoreApplication.
+int RunKorvu(const QList<QByteArray>& arguments);
+
+// "0.2"
+QString KorvuVersion();

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "ExitCode.h"
+#include "FileArg.h"
 #include "LinkSession.h"
 
 #include <QString>
+#include <QStringList>
 
-// korvu's subcommands. Results go to stdout; failures are thrown as CliError.
+// korvu's subcommands. Results go to stdout; failures are thrown as CliError. Each returns the
+// exit status of a command that ran to its end.
 
-void PortsCommand();
-void ReadCommand(const PortOptions& options, const QString& output);
-void WriteCommand(const PortOptions& options, const QString& input, bool verify);
-void ListCommand(const QString& input);
-void AsmCommand(const QString& source, const QString& output);
+ExitCode PortsCommand();
+ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool verify);
+ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool verify);
+ExitCode ListCommand(const FileArg& input);
+ExitCode AsmCommand(const FileArg& source, const FileArg& output);
+// Two files, or with a port the file and the calculator's program.
+ExitCode DiffCommand(const FileArg& left, const FileArg& right);
+ExitCode DiffCommand(const PortOptions& options, const FileArg& file);
+// Every port the system lists, and the extra ones, with the line settings of options.
+ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts);
 
 // At most this many assembler messages are shown; the rest are counted.
 constexpr int ShownDiagnostics = 20;
+
+// "4 steps (8 bytes)", "3 steps and a lone byte (7 bytes)"
+QString SizeText(const QByteArray& program);

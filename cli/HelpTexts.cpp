@@ -2,75 +2,130 @@
 
 namespace {
 
-const char* const Main = R"(Usage: korvu COMMAND [OPTIONS] [FILE]
+const char* const Main = R"TXT(Usage: korvu COMMAND [OPTIONS] [FILE...]
 
-The Korvu calculator from the command line: move programs over the serial line, list them,
-assemble them from text. Transfers use the same bytes, waits and judgements as the commander.
+The Korvu calculator from the command line: move programs over the serial line, compare them,
+list them, assemble them from text. Transfers use the same bytes, waits and judgements as the
+commander.
 
 Commands:
   ports                              the serial ports the system reports
+  find                               which port the calculator is on (sends AA to every port)
   read  --port PORT -o FILE.kvu      read the calculator's program into a file
-  write --port PORT FILE.kvu         write a program file into the calculator (--verify)
+  write --port PORT FILE.kvu         write a program file into the calculator
+  diff  A.kvu B.kvu                  compare two programs step by step
+  diff  --port PORT FILE.kvu         compare a program file with the calculator's program
   list  FILE.kvu                     print a program, one step per line
   asm   SOURCE.txt -o FILE.kvu       assemble a listing into a program file
+  help  COMMAND                      describe a command
 
-"korvu COMMAND --help" describes each command.
+A FILE of "-" is standard input for list, asm, write and diff, and standard output for
+"read -o -" and "asm -o -"; the bytes pass unchanged.
+
+Options:
+  -h, --help     this text; "korvu help COMMAND" describes a command
+  --version      print the version and exit
+  --trace        (read, write, diff, find) every byte on the line to stderr
 
 Exit status:
-  0  success
+  0  success, and for diff: the programs are equal
   1  an unexpected failure
   2  usage error: unknown command or option, a missing or bad argument
-  3  a file could not be read or written
+  3  a file could not be read or written, standard input and output included
   4  the serial port could not be opened or failed
   5  the calculator did not answer, sent no program or more than 200 bytes
-  6  write --verify: the program read back differs from the one written
-  7  an assembler source with errors, or a program file of more than 200 bytes
+  6  the programs differ: diff, and write --verify or read --verify
+  7  an assembler source with errors, or a program the line or the calculator cannot take
 
 Messages go to stderr. On a terminal, transfers show their progress on stdout.
-)";
+)TXT";
 
-const char* const PortOptions = R"(
+const char* const PortOption = R"TXT(
 Port options:
   --port PORT    the serial port: a name from "korvu ports" or a device path (required)
-  --baud RATE    the line's rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
+)TXT";
+
+const char* const LineOptions = R"TXT(  --baud RATE    the line's rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
                  38400, 56000, 57600, 115200, 128000, 153600, 230400, 250000, 256000,
                  460800, 500000, 512000, 600000, 750000, 921600, 1000000, 1500000,
                  2000000 or 3000000 (default 9600); 8 data bits, no parity, 1 stop bit
-  --flow MODE    flow control: None, Hardware or Software (default None)
+  --flow MODE    flow control: None, Hardware or Software (default None). Software takes
+                 the bytes 11 and 13 as its own signals: programs holding them cannot pass
+  --trace        every byte on the line to stderr as it goes: milliseconds since start,
+                 the port, "out" (to the calculator) or "in", the bytes in hex and as text
   -h, --help     this text
-)";
+)TXT";
 
-const char* const Ports = R"(Usage: korvu ports
+const char* const Ports = R"TXT(Usage: korvu ports
 
 Prints the serial ports the system reports, one a line: the name to give to --port, then the
 description and manufacturer where the system knows them.
-)";
 
-const char* const Read = R"(Usage: korvu read --port PORT [--baud RATE] [--flow MODE] -o FILE.kvu
+  -h, --help   this text
+)TXT";
+
+const char* const Find = R"TXT(Usage: korvu find [--port PORT]... [--baud RATE] [--flow MODE] [--trace]
+
+Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
+system lists, and to each PORT given, so use it only where no other device minds that byte.
+All ports are asked at once and share one Connect wait of 1500 ms. A port that answers gets
+the byte FF (Disconnect) and is printed with the answer:
+
+  PORT  VERSION
+
+A port that cannot be opened (held by another program, no permission) is named on stderr and
+skipped. Exit status 0 when one port answered or more, 5 when none did.
+
+  --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
+                may be given more than once
+)TXT";
+
+const char* const Read =
+    R"TXT(Usage: korvu read --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] -o FILE.kvu
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and reads
 its program (Read: "R", then 1000 ms for the program's bytes). Prints the version text, and
 after a successful read stores the bytes unchanged in FILE.kvu and prints the step count.
 A silent calculator, an empty answer and an answer of more than 200 bytes are errors (exit 5)
-that leave FILE.kvu as it was.
+that leave FILE.kvu as it was. The line has no framing: whatever arrives is the program. An odd
+byte count is pointed out on stderr.
 
-  -o, --output FILE.kvu   where the program goes (required)
-)";
+  -o, --output FILE.kvu   where the program goes (required); "-" is standard output, and the
+                          reports then go to stderr
+  --verify                read a second time, with its own Connect; when the two reads differ
+                          the steps are listed, nothing is stored and the exit status is 6
+)TXT";
 
 const char* const Write =
-    R"(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] FILE.kvu
+    R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] FILE.kvu
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
-the program of FILE.kvu into it (Write: "S", 1000 ms, then the program's bytes), then gives
-the calculator 1000 ms to store it. A file of more than 200 bytes is refused (exit 7) before
-the port is opened.
+the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
+bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, and with
+--flow Software a program holding the bytes 11 or 13, are refused (exit 7) before the port is
+opened. An empty program is written too, with a notice on stderr.
 
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
              status is 6
-)";
+)TXT";
 
-const char* const List = R"(Usage: korvu list FILE.kvu
+const char* const Diff =
+    R"TXT(Usage: korvu diff A.kvu B.kvu
+       korvu diff --port PORT [--baud RATE] [--flow MODE] [--trace] FILE.kvu
+
+Compares two programs step by step: two files, or with --port a file and the program the
+calculator holds now (Connect, then Read). Each step that differs is printed in the listing's
+form with both sides, the first file's on the left:
+
+  02:  80          FF  |  80          00
+
+A step one side lacks reads "(no step)": programs of different lengths differ. A summary line
+follows. Exit status 0 when the programs are equal, 6 when they differ. One of the files may
+be "-", standard input.
+)TXT";
+
+const char* const List = R"TXT(Usage: korvu list FILE.kvu
 
 Prints the program, one line per step:
 
@@ -79,12 +134,12 @@ Prints the program, one line per step:
 NN the step number (decimal, from 0), CC the code in hex, the code's mnemonic (blank where the
 code has none), AA the operand in hex. A program of odd length ends with a lone code byte,
 listed with "--" as its operand. "korvu asm" turns a listing back into the same bytes.
-Files of more than 200 bytes are refused (exit 7).
+Files of more than 200 bytes are refused (exit 7). FILE.kvu "-" is standard input.
 
   -h, --help   this text
-)";
+)TXT";
 
-const char* const Asm = R"(Usage: korvu asm SOURCE.txt -o FILE.kvu
+const char* const Asm = R"TXT(Usage: korvu asm SOURCE.txt -o FILE.kvu
 
 Assembles SOURCE.txt into the program file FILE.kvu. One step per line:
 
@@ -100,12 +155,26 @@ Assembles SOURCE.txt into the program file FILE.kvu. One step per line:
   ;          starts a comment; blank lines are ignored
 
 At most 100 steps. Each error is reported as SOURCE.txt:LINE:COLUMN: message (the column
-counts bytes) and nothing is written (exit 7). The output of "korvu list" assembles back to
-exactly the same bytes.
+counts bytes) and nothing is written (exit 7). A source without steps gives an empty program,
+with a notice on stderr. The output of "korvu list" assembles back to exactly the same bytes.
+SOURCE.txt "-" is standard input, FILE.kvu "-" standard output.
 
   -o, --output FILE.kvu   where the program goes (required)
   -h, --help              this text
-)";
+)TXT";
+
+const char* const Help = R"TXT(Usage: korvu help [COMMAND]
+
+Describes COMMAND, or without one korvu itself.
+
+  -h, --help   this text
+)TXT";
+
+QString portOptions(const char* portText) {
+    return QString::fromUtf8(PortOption).replace(QStringLiteral("(required)"),
+                                                 QString::fromUtf8(portText)) +
+           QString::fromUtf8(LineOptions);
+}
 
 } // namespace
 
@@ -115,14 +184,25 @@ QString MainHelp() {
 
 QString CommandHelp(const QString& command) {
     if (command == u"ports")
-        return QString::fromUtf8(Ports) + QStringLiteral("\n  -h, --help   this text\n");
+        return QString::fromUtf8(Ports);
+    if (command == u"find")
+        return QString::fromUtf8(Find) + QStringLiteral("\nLine options:\n") +
+               QString::fromUtf8(LineOptions);
     if (command == u"read")
-        return QString::fromUtf8(Read) + QString::fromUtf8(PortOptions);
+        return QString::fromUtf8(Read) + portOptions("(required)");
     if (command == u"write")
-        return QString::fromUtf8(Write) + QString::fromUtf8(PortOptions);
+        return QString::fromUtf8(Write) + portOptions("(required)");
+    if (command == u"diff")
+        return QString::fromUtf8(Diff) + portOptions("(for the calculator's side)");
     if (command == u"list")
         return QString::fromUtf8(List);
     if (command == u"asm")
         return QString::fromUtf8(Asm);
+    if (command == u"help")
+        return QString::fromUtf8(Help);
     return {};
+}
+
+QStringList CommandNames() {
+    return {"ports", "find", "read", "write", "diff", "list", "asm", "help"};
 }

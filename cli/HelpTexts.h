@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The texts of "korvu --help" and "korvu COMMAND --help".
+// The texts of "korvu --help" and "korvu help COMMAND".
 QString MainHelp();
 // Empty for an unknown command.
 QString CommandHelp(const QString& command);
+QStringList CommandNames();

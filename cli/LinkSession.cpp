@@ -1,7 +1,10 @@
 #include "LinkSession.h"
 
+#include "Causes.h"
 #include "CliError.h"
+#include "LineTrace.h"
 #include "Delay.h"
+#include "ProgramFiles.h"
 #include "Progress.h"
 #include "Step.h"
 
@@ -20,6 +23,8 @@ LinkSession::LinkSession(const PortOptions& options, Progress& progress)
     });
     QObject::connect(&m_port, &TComPort::LineFailed, &m_port,
                      [this](const EComPort& failure) { m_lineFailure = failure; });
+    if (options.trace)
+        TraceLine(m_port, options.port);
 }
 
 LinkSession::~LinkSession() {
@@ -36,12 +41,11 @@ template <typename F> void LinkSession::run(const QString& phase, Count count, F
     } catch (const EComPort& failure) {
         // A port that failed by itself tells why; the write that found it closed does not.
         const EComPort& cause = m_lineFailure ? *m_lineFailure : failure;
-        throw CliError(ExitCode::PortError,
-                       m_options.port + QStringLiteral(": ") + cause.Message());
+        throw CliError(ExitCode::PortError, m_options.port + QStringLiteral(": ") + PortCause(cause));
     }
     if (m_lineFailure)
         throw CliError(ExitCode::PortError,
-                       m_options.port + QStringLiteral(": ") + m_lineFailure->Message());
+                       m_options.port + QStringLiteral(": ") + PortCause(*m_lineFailure));
 }
 
 void LinkSession::showProgress() {
@@ -63,7 +67,8 @@ QByteArray LinkSession::connect() {
     run(QStringLiteral("connecting"), Count::Bytes, [this] { m_commands.Connect(); });
     m_window.takeNotices();
     if (!m_window.linked())
-        throw CliError(ExitCode::CalculatorError, NoAnswerNotice);
+        throw CliError(ExitCode::CalculatorError,
+                       m_options.port + QStringLiteral(": the calculator does not answer"));
     return m_window.version().toLatin1();
 }
 
@@ -71,13 +76,15 @@ QByteArray LinkSession::read() {
     run(QStringLiteral("receiving"), Count::Steps, [this] { m_commands.Read(); });
     const QStringList notices = m_window.takeNotices();
     if (notices.contains(NoDataNotice))
-        throw CliError(ExitCode::CalculatorError, NoDataNotice);
+        throw CliError(ExitCode::CalculatorError,
+                       m_options.port + QStringLiteral(": the calculator sent no program"));
     if (notices.contains(TooLargeNotice))
         throw CliError(ExitCode::CalculatorError,
-                       QStringLiteral("%1: %2 bytes received, the calculator holds %3")
-                           .arg(TooLargeNotice)
-                           .arg(m_values.RxCount)
-                           .arg(MaxProgramBytes));
+                       m_options.port +
+                           QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
+                                          "a program holds")
+                               .arg(m_values.RxCount)
+                               .arg(MaxProgramBytes));
     return m_values.ProgramImage;
 }
 
@@ -86,7 +93,8 @@ void LinkSession::write(const QByteArray& program) {
     run(QStringLiteral("sending %1 bytes").arg(program.size()), Count::Nothing,
         [this] { m_commands.Write(); });
     if (m_window.takeNotices().contains(TooLargeNotice))
-        throw CliError(ExitCode::BadProgram, TooLargeNotice);
+        throw CliError(ExitCode::BadProgram, TooLargeMessage(QStringLiteral("the program"),
+                                                             program.size()));
     // The write returns once the bytes are handed to the system; closing the port then would
     // discard what the line has not carried yet. Ten bits per byte on the wire.
     const int carryMs =

@@ -18,11 +18,12 @@ struct PortOptions {
     QString port;
     TBaudRate baudRate = br9600;
     TFlowControl flowControl = fcNone;
+    bool trace = false; // every byte on the line to stderr
 };
 
 // One open port and the link commands on it, with the window's bytes, waits and judgements.
-// Every failure ends as a CliError: the port's as PortError, the calculator's as
-// CalculatorError with the window's notice text.
+// Every failure ends as a CliError naming the port: the port's as PortError, the calculator's
+// as CalculatorError.
 class LinkSession {
 public:
     // After the program has gone out, the calculator gets this long to store it before the line

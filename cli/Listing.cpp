@@ -9,12 +9,19 @@ QByteArray hex(quint8 byte) {
 }
 } // namespace
 
-QByteArray ListingLine(int step, const QByteArray& stepBytes) {
+QByteArray StepColumns(const QByteArray& stepBytes) {
     const auto code = quint8(stepBytes.at(0));
     const QByteArray operand =
         stepBytes.size() > 1 ? hex(quint8(stepBytes.at(1))) : QByteArray(LoneByteMark);
-    QByteArray line = QByteArray::number(step).rightJustified(2, '0') + ":  " + hex(code) + "  " +
-                      MnemonicOf(code).toLatin1().leftJustified(6) + "  " + operand;
+    return hex(code) + "  " + MnemonicOf(code).toLatin1().leftJustified(6) + "  " + operand;
+}
+
+QByteArray StepLabel(int step) {
+    return QByteArray::number(step).rightJustified(2, '0') + ':';
+}
+
+QByteArray ListingLine(int step, const QByteArray& stepBytes) {
+    QByteArray line = StepLabel(step) + "  " + StepColumns(stepBytes);
     if (stepBytes.size() == 1)
         line += "  ; lone byte";
     return line;

@@ -17,5 +17,10 @@ QByteArray ListingOf(const QByteArray& program);
 // One line of the listing: step number and the step's one or two bytes.
 QByteArray ListingLine(int step, const QByteArray& stepBytes);
 
+// The columns after the step number: "CC  MNEMON  AA" (one or two bytes).
+QByteArray StepColumns(const QByteArray& stepBytes);
+// "NN:"
+QByteArray StepLabel(int step);
+
 // The operand column of a lone code byte, in listings and assembler sources.
 inline constexpr char LoneByteMark[] = "--";

@@ -1,44 +1,60 @@
 #include "ProgramFiles.h"
 
 #include "CliError.h"
-#include "LinkCommands.h"
+#include "Console.h"
 #include "ProgramFile.h"
 #include "Step.h"
 
 namespace {
 
-template <typename F> auto onFile(const QString& path, F&& step) {
+ProgramFileContent load(const FileArg& file, qint64 limit) {
+    if (file.isStandardStream()) {
+        ProgramFileContent content{{}, 0};
+        content.bytes = ReadStandardInput(limit, &content.size);
+        return content;
+    }
     try {
-        return step();
+        return ReadProgramFileNative(file.native, limit);
     } catch (const EInOutError& error) {
-        throw CliError(ExitCode::FileError, path + QStringLiteral(": ") + error.Message());
+        throw CliError(ExitCode::FileError, file.shownAsInput() + QStringLiteral(": ") +
+                                                FileCause(error.ErrorCode(), file.native));
     }
 }
 
 } // namespace
 
-QByteArray LoadProgram(const QString& path) {
-    const ProgramFileContent file =
-        onFile(path, [&] { return ReadProgramFile(path, MaxProgramBytes + 1); });
-    if (file.size > MaxProgramBytes)
-        throw CliError(ExitCode::BadProgram,
-                       path + QStringLiteral(": %1: %2 bytes, the calculator holds %3")
-                                  .arg(TooLargeNotice)
-                                  .arg(file.size)
-                                  .arg(MaxProgramBytes));
-    return file.bytes;
+QString TooLargeMessage(const QString& name, qint64 size) {
+    return name + QStringLiteral(": program too large: %1 bytes, the calculator holds %2")
+                      .arg(size)
+                      .arg(MaxProgramBytes);
 }
 
-void SaveProgram(const QString& path, const QByteArray& bytes) {
-    onFile(path, [&] { WriteProgramFile(path, bytes); });
+QByteArray LoadProgram(const FileArg& file) {
+    const ProgramFileContent content = load(file, MaxProgramBytes + 1);
+    if (content.size > MaxProgramBytes)
+        throw CliError(ExitCode::BadProgram, TooLargeMessage(file.shownAsInput(), content.size));
+    return content.bytes;
 }
 
-QByteArray LoadSource(const QString& path) {
-    const ProgramFileContent file =
-        onFile(path, [&] { return ReadProgramFile(path, SourceLimit + 1); });
-    if (file.size > SourceLimit)
+void SaveProgram(const FileArg& file, const QByteArray& bytes) {
+    if (file.isStandardStream()) {
+        WriteOut(bytes);
+        return;
+    }
+    try {
+        WriteProgramFileNative(file.native, bytes);
+    } catch (const EInOutError& error) {
+        throw CliError(ExitCode::FileError, file.shownAsOutput() + QStringLiteral(": ") +
+                                                FileCause(error.ErrorCode(), file.native));
+    }
+}
+
+QByteArray LoadSource(const FileArg& file) {
+    const ProgramFileContent content = load(file, SourceLimit + 1);
+    if (content.size > SourceLimit)
         throw CliError(ExitCode::BadProgram,
-                       path + QStringLiteral(": more than %1 bytes, too large for a program source")
-                                  .arg(SourceLimit));
-    return file.bytes;
+                       file.shownAsInput() +
+                           QStringLiteral(": more than %1 bytes, too large for a program source")
+                               .arg(SourceLimit));
+    return content.bytes;
 }

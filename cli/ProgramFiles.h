@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "FileArg.h"
 
-// Files as korvu's commands use them. Failures are CliErrors naming the file: FileError with the
-// message for the system's cause, BadProgram for what no calculator could hold.
+#include <QByteArray>
+
+// Files as korvu's commands use them, "-" for the standard streams. Failures are CliErrors
+// naming the file: FileError with the cause, BadProgram for what no calculator could hold.
 
 // A program file's bytes; more than 200 bytes are refused.
-QByteArray LoadProgram(const QString& path);
-void SaveProgram(const QString& path, const QByteArray& bytes);
+QByteArray LoadProgram(const FileArg& file);
+void SaveProgram(const FileArg& file, const QByteArray& bytes);
 // An assembler source's bytes, whatever they are; beyond SourceLimit bytes it is refused.
-QByteArray LoadSource(const QString& path);
+QByteArray LoadSource(const FileArg& file);
+
+// "prog.kvu: program too large: 201 bytes, the calculator holds 200"
+QString TooLargeMessage(const QString& name, qint64 size);
 
 constexpr qint64 SourceLimit = 1024 * 1024;

@@ -7,13 +7,13 @@ void Progress::show(const QString& text) {
         return;
     // Blanks cover what a longer earlier text left; no terminal control sequences needed.
     const qsizetype pad = qMax<qsizetype>(0, m_shown - text.size());
-    WriteOut((u'\r' + text + QString(pad, u' ')).toLocal8Bit());
+    WriteOutQuietly((u'\r' + text + QString(pad, u' ')).toLocal8Bit());
     m_shown = text.size();
 }
 
 void Progress::clear() {
     if (!m_enabled || m_shown == 0)
         return;
-    WriteOut((u'\r' + QString(m_shown, u' ') + u'\r').toLocal8Bit());
+    WriteOutQuietly((u'\r' + QString(m_shown, u' ') + u'\r').toLocal8Bit());
     m_shown = 0;
 }

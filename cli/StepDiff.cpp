@@ -28,3 +28,22 @@ QStringList StepDifferences(const QByteArray& expected, const QByteArray& got) {
     }
     return lines;
 }
+
+QStringList ListingDifferences(const QByteArray& left, const QByteArray& right) {
+    QStringList lines;
+    const auto side = [](const QByteArray& bytes) {
+        return bytes.isEmpty() ? QByteArray("(no step)") : StepColumns(bytes);
+    };
+    const qsizetype length = qMax(left.size(), right.size());
+    for (qsizetype at = 0; at < length; at += 2) {
+        const QByteArray a = left.mid(at, 2);
+        const QByteArray b = right.mid(at, 2);
+        if (a == b)
+            continue;
+        // Both sides as wide as the widest step, so that the bars line up.
+        const QByteArray line = StepLabel(int(at / 2)) + "  " + side(a).leftJustified(14) +
+                                "  |  " + side(b);
+        lines << QString::fromLatin1(line);
+    }
+    return lines;
+}

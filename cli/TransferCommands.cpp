@@ -4,18 +4,11 @@
 #include "ProgramFiles.h"
 #include "Progress.h"
 #include "StepDiff.h"
+#include "Transfers.h"
 
 #include <QSerialPortInfo>
 
 namespace {
-
-QString sizeText(const QByteArray& program) {
-    const qsizetype steps = program.size() / 2;
-    QString text = QStringLiteral("%1 %2").arg(steps).arg(steps == 1 ? "step" : "steps");
-    if (program.size() % 2)
-        text += QStringLiteral(" and a lone byte");
-    return text + QStringLiteral(" (%1 bytes)").arg(program.size());
-}
 
 // Texts the system gives about a port, kept to one printable line.
 QString oneLine(QString text) {
@@ -26,9 +19,14 @@ QString oneLine(QString text) {
     return text.simplified();
 }
 
+QString countText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 step differs")
+                      : QStringLiteral("%1 steps differ").arg(count);
+}
+
 } // namespace
 
-void PortsCommand() {
+ExitCode PortsCommand() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString line = oneLine(info.portName()).leftJustified(12) + QStringLiteral("  ") +
                        oneLine(info.description());
@@ -36,26 +34,54 @@ void PortsCommand() {
             line += QStringLiteral(" (%1)").arg(oneLine(info.manufacturer()));
         PrintOut(line.trimmed());
     }
+    return ExitCode::Ok;
 }
 
-void ReadCommand(const PortOptions& options, const QString& output) {
-    Progress progress(StdoutIsTerminal());
+ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool verify) {
+    // Where the program goes to stdout, the reports go to stderr.
+    const bool toStdout = output.isStandardStream();
+    const auto report = [toStdout](const QString& line) {
+        toStdout ? PrintErr(line) : PrintOut(line);
+    };
+    NoteFlowControlLoss(options);
+    Progress progress(!toStdout && StdoutIsTerminal());
     QByteArray program;
     {
         LinkSession session(options, progress);
         session.open();
         const QByteArray version = session.connect();
         progress.clear();
-        PrintOut(QStringLiteral("Version: ") + PrintableBytes(version));
+        report(QStringLiteral("Version: ") + PrintableBytes(version));
         program = session.read();
+        progress.clear();
+        NoteOddCount(options, program);
+        if (verify) {
+            session.connect();
+            const QByteArray again = session.read();
+            progress.clear();
+            const QStringList differences = StepDifferences(program, again);
+            if (!differences.isEmpty())
+                throw CliError(ExitCode::VerifyMismatch,
+                               QStringLiteral("verify failed: the two reads differ, %1; the "
+                                              "second read %2\n  %3")
+                                   .arg(countText(differences.size()), SizeText(again),
+                                        differences.join(QStringLiteral("\n  "))));
+        }
     }
     SaveProgram(output, program);
-    PrintOut(QStringLiteral("Read: ") + sizeText(program));
+    report(QStringLiteral("Read: ") + SizeText(program));
+    if (verify)
+        report(QStringLiteral("Verified: a second read gave the same bytes"));
+    return ExitCode::Ok;
 }
 
-void WriteCommand(const PortOptions& options, const QString& input, bool verify) {
+ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool verify) {
     // Refused here, before the port is touched.
     const QByteArray program = LoadProgram(input);
+    RefuseFlowControlBytes(options, input.shownAsInput(), program);
+    if (program.isEmpty())
+        PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
+                     .arg(input.shownAsInput()));
     Progress progress(StdoutIsTerminal());
     LinkSession session(options, progress);
     session.open();
@@ -64,21 +90,19 @@ void WriteCommand(const PortOptions& options, const QString& input, bool verify)
     PrintOut(QStringLiteral("Version: ") + PrintableBytes(version));
     session.write(program);
     progress.clear();
-    PrintOut(QStringLiteral("Written: ") + sizeText(program));
+    PrintOut(QStringLiteral("Written: ") + SizeText(program));
     if (!verify)
-        return;
+        return ExitCode::Ok;
     session.connect();
     const QByteArray readBack = session.read();
     progress.clear();
     const QStringList differences = StepDifferences(program, readBack);
     if (!differences.isEmpty()) {
-        const QString count = differences.size() == 1
-                                  ? QStringLiteral("1 step differs")
-                                  : QStringLiteral("%1 steps differ").arg(differences.size());
-        throw CliError(
-            ExitCode::VerifyMismatch,
-            QStringLiteral("verify failed: %1; read back %2\n  %3")
-                .arg(count, sizeText(readBack), differences.join(QStringLiteral("\n  "))));
+        throw CliError(ExitCode::VerifyMismatch,
+                       QStringLiteral("verify failed: %1; read back %2\n  %3")
+                           .arg(countText(differences.size()), SizeText(readBack),
+                                differences.join(QStringLiteral("\n  "))));
     }
-    PrintOut(QStringLiteral("Verified: ") + sizeText(readBack));
+    PrintOut(QStringLiteral("Verified: ") + SizeText(readBack));
+    return ExitCode::Ok;
 }

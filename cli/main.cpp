@@ -1,10 +1,16 @@
 // korvu: the Korvu calculator from the command line (transfers, listings, an assembler).
 
 #include "CommandLine.h"
+#include "Console.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    GuardStandardStreams();
+    // The arguments as bytes: file names reach the system unchanged, valid text or not.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
     QCoreApplication app(argc, argv);
-    return RunKorvu(QCoreApplication::arguments());
+    return RunKorvu(arguments);
 }

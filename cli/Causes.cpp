@@ -1,0 +1,123 @@
+#include "Causes.h"
+
+#include "EComPort.h"
+
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool isFolder(const QByteArray& path) {
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+QString SystemCause(int error) {
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no such file");
+    case ENOTDIR:
+        return QStringLiteral("a part of the path is no folder");
+    case EISDIR:
+        return QStringLiteral("is a folder");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EROFS:
+        return QStringLiteral("read-only file system");
+    case ENOSPC:
+        return QStringLiteral("no space left on the device");
+    case EFBIG:
+        return QStringLiteral("file too large");
+    case ENAMETOOLONG:
+        return QStringLiteral("name too long");
+    case ELOOP:
+        return QStringLiteral("too many levels of symbolic links");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many open files");
+    case EBADF:
+        return QStringLiteral("closed");
+    case EPIPE:
+        return QStringLiteral("the reader has gone");
+    case EIO:
+        return QStringLiteral("input/output error");
+    case EBUSY:
+        return QStringLiteral("in use by another program");
+    case ETIMEDOUT:
+        return QStringLiteral("timed out");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("no such device");
+    default:
+        break;
+    }
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+QString FileCause(int error, const QByteArray& nativePath) {
+    if (error == ENOENT && !nativePath.isEmpty() && !isFolder(folderOf(nativePath)))
+        return QStringLiteral("no such folder");
+    return SystemCause(error);
+}
+
+QString PortCause(const EComPort& failure) {
+    // The port's step texts, said as what the user sees fail.
+    const QString message = failure.Message();
+    QString step;
+    if (message.startsWith(u"Unable to open"))
+        step = QStringLiteral("cannot open");
+    else if (message.startsWith(u"SetCommState"))
+        step = QStringLiteral("the port refuses the line settings");
+    else if (message.startsWith(u"WriteFile"))
+        step = QStringLiteral("sending failed");
+    else if (message.startsWith(u"ReadFile"))
+        step = QStringLiteral("the line failed");
+    else if (message.startsWith(u"Port Not Open"))
+        return QStringLiteral("the port has been closed");
+    else
+        return message;
+    if (failure.SystemError() == ENOENT)
+        return step + QStringLiteral(": no such port");
+    if (failure.SystemError() == EACCES)
+        return step + QStringLiteral(": permission denied (is the user in the group 'dialout'?)");
+    if (failure.SystemError() != 0)
+        return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
+    return step;
+}
+
+QString ShownName(const QByteArray& nativeName) {
+    const auto escaped = [](uint code) {
+        return QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+    };
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(nativeName);
+    QString shown;
+    if (!decoder.hasError()) {
+        for (const QChar c : text) {
+            const uint code = c.unicode();
+            shown += code < 0x20 || (code >= 0x7F && code < 0xA0) ? escaped(code) : QString(c);
+        }
+        return shown;
+    }
+    for (const char c : nativeName) {
+        const auto b = uint(quint8(c));
+        shown += b >= 0x20 && b < 0x7F ? QString(QChar(b)) : escaped(b);
+    }
+    return shown;
+}

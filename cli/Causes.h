@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class EComPort;
+
+// Why a step failed, in words for a message, from the system's error number: "permission
+// denied", "is a folder". Unknown numbers get the system's own text.
+QString SystemCause(int error);
+
+// The same for a step on the file nativePath; a missing file is told apart from a missing
+// folder by looking at the folder.
+QString FileCause(int error, const QByteArray& nativePath);
+
+// What failed on a serial port: "cannot open: permission denied", "sending failed: ...".
+QString PortCause(const EComPort& failure);
+
+// A name from the command line or the system as text for a message; bytes that are no valid
+// text appear as \xNN.
+QString ShownName(const QByteArray& nativeName);

@@ -1,0 +1,123 @@
+#include "Causes.h"
+#include "CliError.h"
+#include "Commands.h"
+#include "Console.h"
+#include "ConsoleLinkWindow.h"
+#include "Delay.h"
+#include "LineTrace.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// One candidate port with the link commands' values of its own.
+struct Probe {
+    explicit Probe(const QString& portName) : name(portName) {}
+    QString name;
+    TComPort port;
+    SharedValues values;
+    ConsoleLinkWindow window;
+    LinkCommands commands{port, values, window};
+    std::optional<EComPort> failure;
+};
+
+// The ports the system lists, then the extra ones it does not list already.
+QStringList candidates(const QStringList& extraPorts) {
+    QStringList names;
+    QStringList known;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        names << info.portName();
+        known << info.portName() << info.systemLocation();
+    }
+    for (const QString& extra : extraPorts) {
+        const QString device = QFileInfo(extra).canonicalFilePath();
+        if (known.contains(extra) || (!device.isEmpty() && known.contains(device)))
+            continue;
+        names << extra;
+        known << extra;
+        if (!device.isEmpty())
+            known << device;
+    }
+    return names;
+}
+
+void skip(const Probe& probe, const EComPort& failure) {
+    PrintErr(QStringLiteral("korvu: %1: %2; skipped").arg(probe.name, PortCause(failure)));
+}
+
+} // namespace
+
+ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) {
+    const QStringList names = candidates(extraPorts);
+    if (names.isEmpty())
+        throw CliError(ExitCode::CalculatorError,
+                       QStringLiteral("the system lists no serial port; name one with --port"));
+
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (const QString& name : names) {
+        auto probe = std::make_unique<Probe>(name);
+        Probe* p = probe.get();
+        p->port.SetDiscardNull(false);
+        p->port.SetPort(name);
+        p->port.SetBaudRate(options.baudRate);
+        p->port.SetFlowControl(options.flowControl);
+        QObject::connect(&p->port, &TComPort::RxChar, &p->port,
+                         [p](int count) { p->commands.RxChar(count); });
+        QObject::connect(&p->port, &TComPort::LineFailed, &p->port,
+                         [p](const EComPort& failure) { p->failure = failure; });
+        if (options.trace)
+            TraceLine(p->port, name);
+        try {
+            p->port.Open();
+        } catch (const EComPort& failure) {
+            skip(*p, failure);
+            continue;
+        }
+        probes.push_back(std::move(probe));
+    }
+
+    // Connect on every port at once: each gets its byte, then all share one wait.
+    std::vector<Probe*> asked;
+    for (const auto& probe : probes) {
+        probe->values.RxCount = 0;
+        probe->values.RxBuffer.clear();
+        try {
+            probe->port.WriteStr(QByteArray(1, char(LinkCommands::ConnectByte)));
+            asked.push_back(probe.get());
+        } catch (const EComPort& failure) {
+            skip(*probe, failure);
+        }
+    }
+    if (!asked.empty())
+        Delay(LinkCommands::ConnectWaitMs);
+
+    int answered = 0;
+    for (Probe* probe : asked) {
+        if (probe->failure) {
+            skip(*probe, *probe->failure);
+            continue;
+        }
+        if (probe->values.RxCount == 0)
+            continue;
+        const QByteArray version = probe->values.RxBuffer;
+        try {
+            probe->commands.Disconnect();
+        } catch (const EComPort& failure) {
+            // The answer counts; the link ends with the port anyway.
+            PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->name, PortCause(failure)));
+        }
+        PrintOut(probe->name + QStringLiteral("  ") + PrintableBytes(version));
+        ++answered;
+    }
+    if (answered == 0)
+        throw CliError(ExitCode::CalculatorError,
+                       QStringLiteral("no calculator answered (%1 of %2 ports asked)")
+                           .arg(asked.size())
+                           .arg(names.size()));
+    return ExitCode::Ok;
+}

@@ -1,0 +1,72 @@
+#include "Transfers.h"
+
+#include "CliError.h"
+#include "Commands.h"
+#include "Console.h"
+#include "StepDiff.h"
+
+namespace {
+
+constexpr char Xon = 0x11;
+constexpr char Xoff = 0x13;
+
+} // namespace
+
+void NoteFlowControlLoss(const PortOptions& options) {
+    if (options.flowControl != fcSoftware)
+        return;
+    PrintErr(QStringLiteral(
+        "korvu: note: with --flow Software the bytes 11 and 13 cannot arrive: the line takes "
+        "them as its own signals, so a program that holds them is read wrong; --flow None or "
+        "--flow Hardware carry every byte"));
+}
+
+void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
+                            const QByteArray& program) {
+    if (options.flowControl != fcSoftware)
+        return;
+    QStringList steps;
+    for (qsizetype at = 0; at < program.size(); at += 2) {
+        const QByteArray step = program.mid(at, 2);
+        if (step.contains(Xon) || step.contains(Xoff))
+            steps << QStringLiteral("%1 (%2)")
+                         .arg(at / 2, 2, 10, QLatin1Char('0'))
+                         .arg(QString::fromLatin1(step.toHex(' ').toUpper()));
+    }
+    if (steps.isEmpty())
+        return;
+    throw CliError(ExitCode::BadProgram,
+                   QStringLiteral("%1: %2 %3 the byte 11 or 13, which --flow Software takes as "
+                                  "its own signals, so the calculator would not get them; use "
+                                  "--flow None or --flow Hardware")
+                       .arg(name,
+                            (steps.size() == 1 ? QStringLiteral("step ")
+                                               : QStringLiteral("steps ")) +
+                                steps.join(QStringLiteral(", ")),
+                            steps.size() == 1 ? QStringLiteral("holds")
+                                              : QStringLiteral("hold")));
+}
+
+void NoteOddCount(const PortOptions& options, const QByteArray& program) {
+    if (program.size() % 2 == 0)
+        return;
+    PrintErr(QStringLiteral("korvu: %1: %2 bytes received, an odd count: the last byte is no step")
+                 .arg(options.port)
+                 .arg(program.size()));
+}
+
+ExitCode ShowDifferences(const QString& leftName, const QByteArray& left,
+                         const QString& rightName, const QByteArray& right) {
+    const QStringList lines = ListingDifferences(left, right);
+    for (const QString& line : lines)
+        PrintOut(line);
+    if (lines.isEmpty() && left == right) {
+        PrintOut(QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
+        return ExitCode::Ok;
+    }
+    const QString count = lines.size() == 1 ? QStringLiteral("1 step differs")
+                                            : QStringLiteral("%1 steps differ").arg(lines.size());
+    PrintOut(QStringLiteral("%1: %2 has %3, %4 has %5")
+                 .arg(count, leftName, SizeText(left), rightName, SizeText(right)));
+    return ExitCode::VerifyMismatch;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ExitCode.h"
+#include "LinkSession.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What a transfer tells besides its result, so that a reply is not taken for more than it is.
+
+// With software flow control the line takes the bytes 11 (XON) and 13 (XOFF) as its own: a read
+// cannot receive them. Says so on stderr.
+void NoteFlowControlLoss(const PortOptions& options);
+// A program with such bytes cannot be sent with software flow control: refused (BadProgram),
+// naming its steps.
+void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
+                            const QByteArray& program);
+// A reply of an odd byte count ends in half a step: said on stderr.
+void NoteOddCount(const PortOptions& options, const QByteArray& program);
+
+// Prints the differing steps of two programs and a summary line on stdout; VerifyMismatch when
+// they differ, a length difference included.
+ExitCode ShowDifferences(const QString& leftName, const QByteArray& left,
+                         const QString& rightName, const QByteArray& right);
