@@ -2,11 +2,14 @@
 
 #include "EComPort.h"
 
+#include <QFile>
+#include <QSerialPort>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +23,34 @@ QByteArray folderOf(const QByteArray& path) {
 bool isFolder(const QByteArray& path) {
     struct stat st;
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why a port does not open. The system's error number alone does not tell a port that another
+// program holds (its lock file) from one the user may not use, so one more attempt asks the
+// serial layer, and the device's permissions settle it.
+QString openFailure(const QString& port, int error) {
+    QSerialPort probe(port);
+    if (probe.open(QIODevice::ReadWrite)) {
+        probe.close();
+        return SystemCause(error ? error : EIO);
+    }
+    // A bare name is a device of /dev, as the serial layer takes it.
+    const QByteArray device =
+        QFile::encodeName(port.contains(u'/') ? port : QStringLiteral("/dev/") + port);
+    switch (probe.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("no such port");
+    case QSerialPort::PermissionError:
+        if (::access(device.constData(), R_OK | W_OK) == 0)
+            return QStringLiteral("in use by another program");
+        return QStringLiteral("permission denied (is the user in the group 'dialout'?)");
+    default:
+        break;
+    }
+    QString text = probe.errorString();
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
 }
 
 } // namespace
@@ -76,12 +107,12 @@ QString FileCause(int error, const QByteArray& nativePath) {
     return SystemCause(error);
 }
 
-QString PortCause(const EComPort& failure) {
+QString PortCause(const QString& port, const EComPort& failure) {
     // The port's step texts, said as what the user sees fail.
     const QString message = failure.Message();
     QString step;
     if (message.startsWith(u"Unable to open"))
-        step = QStringLiteral("cannot open");
+        return QStringLiteral("cannot open: ") + openFailure(port, failure.SystemError());
     else if (message.startsWith(u"SetCommState"))
         step = QStringLiteral("the port refuses the line settings");
     else if (message.startsWith(u"WriteFile"))
@@ -92,10 +123,6 @@ QString PortCause(const EComPort& failure) {
         return QStringLiteral("the port has been closed");
     else
         return message;
-    if (failure.SystemError() == ENOENT)
-        return step + QStringLiteral(": no such port");
-    if (failure.SystemError() == EACCES)
-        return step + QStringLiteral(": permission denied (is the user in the group 'dialout'?)");
     if (failure.SystemError() != 0)
         return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
     return step;

@@ -72,9 +72,9 @@ PortOptions lineOptions(const QString& command, const Arguments& arguments) {
     const QString mode = QString::fromLocal8Bit(arguments.value("flow", "None"));
     options.flowControl = StrToFlowControl(mode);
     if (options.flowControl == fcCustom)
-        UsageError(command,
-                   QStringLiteral("unknown flow control '%1' (None, Hardware or Software)")
-                       .arg(mode));
+        UsageError(
+            command,
+            QStringLiteral("unknown flow control '%1' (None, Hardware or Software)").arg(mode));
     options.trace = arguments.isSet("trace");
     return options;
 }
@@ -100,8 +100,7 @@ ExitCode diff(const QString& command, const QList<QByteArray>& arguments) {
     }
     for (const char* option : {"baud", "flow", "trace"}) {
         if (parsed->isSet(option))
-            UsageError(command,
-                       QStringLiteral("--%1 needs --port").arg(QLatin1String(option)));
+            UsageError(command, QStringLiteral("--%1 needs --port").arg(QLatin1String(option)));
     }
     if (parsed->positionals().size() < 2)
         UsageError(command, QStringLiteral("missing file argument: two files, or --port and "
@@ -143,7 +142,8 @@ ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
         return FindCommand(lineOptions(command, *parsed), extra);
     }
     if (command == u"read") {
-        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Output, Verify}, 0, 0);
+        const auto parsed =
+            parse(command, arguments, {Port, Baud, Flow, Trace, Output, Verify}, 0, 0);
         if (!parsed)
             return ExitCode::Ok;
         const PortOptions options = portOptions(command, *parsed);
@@ -174,8 +174,9 @@ ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
     if (command.startsWith(u'-'))
         UsageError({}, QStringLiteral("unknown option '%1'%2")
                            .arg(command, DidYouMean(command, {"--help", "--version"})));
-    UsageError({}, QStringLiteral("unknown command '%1'%2")
-                       .arg(command, DidYouMean(command, CommandNames())));
+    UsageError(
+        {},
+        QStringLiteral("unknown command '%1'%2").arg(command, DidYouMean(command, CommandNames())));
 }
 
 } // namespace

@@ -47,7 +47,8 @@ QStringList candidates(const QStringList& extraPorts) {
 }
 
 void skip(const Probe& probe, const EComPort& failure) {
-    PrintErr(QStringLiteral("korvu: %1: %2; skipped").arg(probe.name, PortCause(failure)));
+    PrintErr(
+        QStringLiteral("korvu: %1: %2; skipped").arg(probe.name, PortCause(probe.name, failure)));
 }
 
 } // namespace
@@ -109,7 +110,8 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
             probe->commands.Disconnect();
         } catch (const EComPort& failure) {
             // The answer counts; the link ends with the port anyway.
-            PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->name, PortCause(failure)));
+            PrintErr(
+                QStringLiteral("korvu: %1: %2").arg(probe->name, PortCause(probe->name, failure)));
         }
         PrintOut(probe->name + QStringLiteral("  ") + PrintableBytes(version));
         ++answered;

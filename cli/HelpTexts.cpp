@@ -45,7 +45,8 @@ Port options:
   --port PORT    the serial port: a name from "korvu ports" or a device path (required)
 )TXT";
 
-const char* const LineOptions = R"TXT(  --baud RATE    the line's rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
+const char* const LineOptions =
+    R"TXT(  --baud RATE    the line's rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
                  38400, 56000, 57600, 115200, 128000, 153600, 230400, 250000, 256000,
                  460800, 500000, 512000, 600000, 750000, 921600, 1000000, 1500000,
                  2000000 or 3000000 (default 9600); 8 data bits, no parity, 1 stop bit
@@ -64,7 +65,8 @@ description and manufacturer where the system knows them.
   -h, --help   this text
 )TXT";
 
-const char* const Find = R"TXT(Usage: korvu find [--port PORT]... [--baud RATE] [--flow MODE] [--trace]
+const char* const Find =
+    R"TXT(Usage: korvu find [--port PORT]... [--baud RATE] [--flow MODE] [--trace]
 
 Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
 system lists, and to each PORT given, so use it only where no other device minds that byte.
@@ -171,8 +173,8 @@ Describes COMMAND, or without one korvu itself.
 )TXT";
 
 QString portOptions(const char* portText) {
-    return QString::fromUtf8(PortOption).replace(QStringLiteral("(required)"),
-                                                 QString::fromUtf8(portText)) +
+    return QString::fromUtf8(PortOption)
+               .replace(QStringLiteral("(required)"), QString::fromUtf8(portText)) +
            QString::fromUtf8(LineOptions);
 }
 

@@ -19,8 +19,7 @@ QStringList TraceLines(qint64 ms, const QString& port, bool sent, const QByteArr
         lines << QStringLiteral("%1 ms  %2  %3  %4  %5")
                      .arg(ms, 6)
                      .arg(port, sent ? QStringLiteral("out") : QStringLiteral("in "),
-                          QString::fromLatin1(chunk.toHex(' ').toUpper())
-                              .leftJustified(width),
+                          QString::fromLatin1(chunk.toHex(' ').toUpper()).leftJustified(width),
                           text);
     }
     return lines;

@@ -2,8 +2,8 @@
 
 #include "Causes.h"
 #include "CliError.h"
-#include "LineTrace.h"
 #include "Delay.h"
+#include "LineTrace.h"
 #include "ProgramFiles.h"
 #include "Progress.h"
 #include "Step.h"
@@ -41,11 +41,12 @@ template <typename F> void LinkSession::run(const QString& phase, Count count, F
     } catch (const EComPort& failure) {
         // A port that failed by itself tells why; the write that found it closed does not.
         const EComPort& cause = m_lineFailure ? *m_lineFailure : failure;
-        throw CliError(ExitCode::PortError, m_options.port + QStringLiteral(": ") + PortCause(cause));
+        throw CliError(ExitCode::PortError,
+                       m_options.port + QStringLiteral(": ") + PortCause(m_options.port, cause));
     }
     if (m_lineFailure)
-        throw CliError(ExitCode::PortError,
-                       m_options.port + QStringLiteral(": ") + PortCause(*m_lineFailure));
+        throw CliError(ExitCode::PortError, m_options.port + QStringLiteral(": ") +
+                                                PortCause(m_options.port, *m_lineFailure));
 }
 
 void LinkSession::showProgress() {
@@ -93,8 +94,8 @@ void LinkSession::write(const QByteArray& program) {
     run(QStringLiteral("sending %1 bytes").arg(program.size()), Count::Nothing,
         [this] { m_commands.Write(); });
     if (m_window.takeNotices().contains(TooLargeNotice))
-        throw CliError(ExitCode::BadProgram, TooLargeMessage(QStringLiteral("the program"),
-                                                             program.size()));
+        throw CliError(ExitCode::BadProgram,
+                       TooLargeMessage(QStringLiteral("the program"), program.size()));
     // The write returns once the bytes are handed to the system; closing the port then would
     // discard what the line has not carried yet. Ten bits per byte on the wire.
     const int carryMs =

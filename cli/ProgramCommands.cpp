@@ -38,8 +38,8 @@ ExitCode AsmCommand(const FileArg& source, const FileArg& output) {
     }
     if (count > ShownDiagnostics)
         PrintErr(name + QStringLiteral(": %1 more errors").arg(count - ShownDiagnostics));
-    throw CliError(ExitCode::BadProgram, source.shownAsInput() +
-                                             QStringLiteral(": %1 %2, nothing written")
-                                                 .arg(count)
-                                                 .arg(count == 1 ? "error" : "errors"));
+    throw CliError(ExitCode::BadProgram,
+                   source.shownAsInput() + QStringLiteral(": %1 %2, nothing written")
+                                               .arg(count)
+                                               .arg(count == 1 ? "error" : "errors"));
 }

@@ -41,8 +41,8 @@ QStringList ListingDifferences(const QByteArray& left, const QByteArray& right) 
         if (a == b)
             continue;
         // Both sides as wide as the widest step, so that the bars line up.
-        const QByteArray line = StepLabel(int(at / 2)) + "  " + side(a).leftJustified(14) +
-                                "  |  " + side(b);
+        const QByteArray line =
+            StepLabel(int(at / 2)) + "  " + side(a).leftJustified(14) + "  |  " + side(b);
         lines << QString::fromLatin1(line);
     }
     return lines;

@@ -35,16 +35,15 @@ void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
     }
     if (steps.isEmpty())
         return;
-    throw CliError(ExitCode::BadProgram,
-                   QStringLiteral("%1: %2 %3 the byte 11 or 13, which --flow Software takes as "
-                                  "its own signals, so the calculator would not get them; use "
-                                  "--flow None or --flow Hardware")
-                       .arg(name,
-                            (steps.size() == 1 ? QStringLiteral("step ")
-                                               : QStringLiteral("steps ")) +
-                                steps.join(QStringLiteral(", ")),
-                            steps.size() == 1 ? QStringLiteral("holds")
-                                              : QStringLiteral("hold")));
+    throw CliError(
+        ExitCode::BadProgram,
+        QStringLiteral("%1: %2 %3 the byte 11 or 13, which --flow Software takes as "
+                       "its own signals, so the calculator would not get them; use "
+                       "--flow None or --flow Hardware")
+            .arg(name,
+                 (steps.size() == 1 ? QStringLiteral("step ") : QStringLiteral("steps ")) +
+                     steps.join(QStringLiteral(", ")),
+                 steps.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold")));
 }
 
 void NoteOddCount(const PortOptions& options, const QByteArray& program) {
@@ -55,13 +54,14 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program) {
                  .arg(program.size()));
 }
 
-ExitCode ShowDifferences(const QString& leftName, const QByteArray& left,
-                         const QString& rightName, const QByteArray& right) {
+ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
+                         const QByteArray& right) {
     const QStringList lines = ListingDifferences(left, right);
     for (const QString& line : lines)
         PrintOut(line);
     if (lines.isEmpty() && left == right) {
-        PrintOut(QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
+        PrintOut(
+            QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
         return ExitCode::Ok;
     }
     const QString count = lines.size() == 1 ? QStringLiteral("1 step differs")

@@ -20,5 +20,5 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program);
 
 // Prints the differing steps of two programs and a summary line on stdout; VerifyMismatch when
 // they differ, a length difference included.
-ExitCode ShowDifferences(const QString& leftName, const QByteArray& left,
-                         const QString& rightName, const QByteArray& right);
+ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
+                         const QByteArray& right);

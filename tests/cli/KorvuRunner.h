@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -18,18 +19,32 @@ struct KorvuRun {
         : arguments(std::move(args)), stdoutFile(std::move(toFile)) {}
     QStringList arguments;
     QString stdoutFile; // a device or file for stdout instead of a pipe
+    // Instead of the arguments: a shell script run with sh -c, korvu in it as "$KORVU".
+    QString shellScript;
     int exitCode = -1;
     QByteArray out;
     QString err;
+    qint64 elapsedMs = -1; // from start to end
 };
 
 inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
     std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer clock;
+    clock.start();
     for (KorvuRun* run : runs) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
         if (!run->stdoutFile.isEmpty())
             process->setStandardOutputFile(run->stdoutFile, QIODevice::Append);
-        process->start(QStringLiteral(KORVU_EXECUTABLE), run->arguments);
+        QObject::connect(process.get(), &QProcess::finished, process.get(),
+                         [run, &clock] { run->elapsedMs = clock.elapsed(); });
+        if (run->shellScript.isEmpty()) {
+            process->start(QStringLiteral(KORVU_EXECUTABLE), run->arguments);
+            continue;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KORVU"), QStringLiteral(KORVU_EXECUTABLE));
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), run->shellScript});
     }
     const bool ended = QTest::qWaitFor(
         [&] {
@@ -54,6 +69,13 @@ inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
 
 inline KorvuRun runKorvu(const QStringList& arguments) {
     KorvuRun run(arguments);
+    runAll({&run});
+    return run;
+}
+
+inline KorvuRun runShell(const QString& script) {
+    KorvuRun run({});
+    run.shellScript = script;
     runAll({&run});
     return run;
 }

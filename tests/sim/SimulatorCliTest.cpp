@@ -73,7 +73,9 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
 
     const Outcome version = runToEnd({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(QRegularExpression("^korvu-sim \\d+\\.\\d+").match(QString::fromUtf8(version.out)).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^korvu-sim \\d+\\.\\d+")
+                    .match(QString::fromUtf8(version.out))
+                    .hasMatch())
         << version.out.constData();
 
     const Outcome noPort = runToEnd({"--port", "/nonexistent/ttyKorvu"});
