@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,8 +25,21 @@ QByteArray folderOf(const QByteArray& path) {
 }
 
 bool isFolder(const QByteArray& path) {
+#ifdef Q_OS_WIN
+    return QFileInfo(QFile::decodeName(path)).isDir();
+#else
     struct stat st;
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
+bool mayUse(const QByteArray& device) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(device);
+    return true;
+#else
+    return ::access(device.constData(), R_OK | W_OK) == 0;
+#endif
 }
 
 // Why a port does not open. The system's error number alone does not tell a port that another
@@ -41,7 +58,7 @@ QString openFailure(const QString& port, int error) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("no such port");
     case QSerialPort::PermissionError:
-        if (::access(device.constData(), R_OK | W_OK) == 0)
+        if (mayUse(device))
             return QStringLiteral("in use by another program");
         return QStringLiteral("permission denied (is the user in the group 'dialout'?)");
     default:

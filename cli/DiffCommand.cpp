@@ -17,7 +17,7 @@ ExitCode DiffCommand(const PortOptions& options, const FileArg& file) {
     // The file first: a file that cannot be read costs no wait on the line.
     const QByteArray program = LoadProgram(file);
     NoteFlowControlLoss(options);
-    Progress progress(StdoutIsTerminal());
+    Progress progress(!options.trace && StdoutIsTerminal());
     QByteArray held;
     {
         LinkSession session(options, progress);

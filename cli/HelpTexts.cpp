@@ -9,15 +9,15 @@ list them, assemble them from text. Transfers use the same bytes, waits and judg
 commander.
 
 Commands:
-  ports                              the serial ports the system reports
-  find                               which port the calculator is on (sends AA to every port)
-  read  --port PORT -o FILE.kvu      read the calculator's program into a file
-  write --port PORT FILE.kvu         write a program file into the calculator
-  diff  A.kvu B.kvu                  compare two programs step by step
-  diff  --port PORT FILE.kvu         compare a program file with the calculator's program
-  list  FILE.kvu                     print a program, one step per line
-  asm   SOURCE.txt -o FILE.kvu       assemble a listing into a program file
-  help  COMMAND                      describe a command
+  ports                             the serial ports the system reports
+  find                              which port the calculator is on (sends AA to every port)
+  read --port PORT -o FILE.kvu      read the calculator's program into a file
+  write --port PORT FILE.kvu        write a program file into the calculator
+  diff A.kvu B.kvu                  compare two programs step by step
+  diff --port PORT FILE.kvu         compare a program file with the calculator's program
+  list FILE.kvu                     print a program, one step per line
+  asm SOURCE.txt -o FILE.kvu        assemble a listing into a program file
+  help COMMAND                      describe a command
 
 A FILE of "-" is standard input for list, asm, write and diff, and standard output for
 "read -o -" and "asm -o -"; the bytes pass unchanged.

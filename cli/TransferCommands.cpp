@@ -44,7 +44,8 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
         toStdout ? PrintErr(line) : PrintOut(line);
     };
     NoteFlowControlLoss(options);
-    Progress progress(!toStdout && StdoutIsTerminal());
+    // The trace has the terminal to itself.
+    Progress progress(!toStdout && !options.trace && StdoutIsTerminal());
     QByteArray program;
     {
         LinkSession session(options, progress);
@@ -82,7 +83,7 @@ ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool ver
     if (program.isEmpty())
         PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
                      .arg(input.shownAsInput()));
-    Progress progress(StdoutIsTerminal());
+    Progress progress(!options.trace && StdoutIsTerminal());
     LinkSession session(options, progress);
     session.open();
     const QByteArray version = session.connect();
