@@ -109,7 +109,7 @@ opened. An empty program is written too, with a notice on stderr.
 
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
-             status is 6
+             status is 6; an empty program cannot be verified (exit 7)
 )TXT";
 
 const char* const Diff =

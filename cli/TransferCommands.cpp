@@ -80,6 +80,13 @@ ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool ver
     // Refused here, before the port is touched.
     const QByteArray program = LoadProgram(input);
     RefuseFlowControlBytes(options, input.shownAsInput(), program);
+    // After "S" the calculator takes what follows as the program until the line goes quiet:
+    // with no program bytes, the Connect of a read-back would become its program.
+    if (program.isEmpty() && verify)
+        throw CliError(ExitCode::BadProgram,
+                       QStringLiteral("%1: the program is empty: --verify would have nothing to "
+                                      "read back; write it without --verify")
+                           .arg(input.shownAsInput()));
     if (program.isEmpty())
         PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
                      .arg(input.shownAsInput()));

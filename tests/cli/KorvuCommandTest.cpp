@@ -98,6 +98,8 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
     // Steps 01 and 03 hold the bytes software flow control takes for itself.
     const QString flowBytes = dir.filePath("xonxoff.kvu");
     ASSERT_TRUE(writeFile(flowBytes, QByteArray("\x07\x05\x13\x00\x0E\x00\x01\x11", 8)));
+    const QString empty = dir.filePath("empty.kvu");
+    ASSERT_TRUE(writeFile(empty, {}));
     const QString missing = dir.filePath("missing.kvu");
     const QString noFolder = dir.filePath("no/such/folder/out.kvu");
     const QString noPort = dir.filePath("ttyNone");
@@ -123,6 +125,12 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
          flowBytes + ": steps 01 (13 00), 03 (01 11) hold the byte 11 or 13, which --flow "
                      "Software takes as its own signals, so the calculator would not get them; "
                      "use --flow None or --flow Hardware"},
+        // Nothing would come back to compare, and the read-back's Connect byte would be taken
+        // for the program.
+        {{"write", "--verify", "--port", noPort, empty},
+         7,
+         empty + ": the program is empty: --verify would have nothing to read back; write it "
+                 "without --verify"},
         {{"read", "--port", noPort, "-o", dir.filePath("r.kvu")},
          4,
          noPort + ": cannot open: no such port"},
