@@ -174,7 +174,7 @@ Describes COMMAND, or without one korvu itself.
 
 QString portOptions(const char* portText) {
     return QString::fromUtf8(PortOption)
-               .replace(QStringLiteral("(required)"), QString::fromUtf8(portText)) +
+               .replace(QStringLiteral(" (required)"), QString::fromUtf8(portText)) +
            QString::fromUtf8(LineOptions);
 }
 
@@ -191,9 +191,9 @@ QString CommandHelp(const QString& command) {
         return QString::fromUtf8(Find) + QStringLiteral("\nLine options:\n") +
                QString::fromUtf8(LineOptions);
     if (command == u"read")
-        return QString::fromUtf8(Read) + portOptions("(required)");
+        return QString::fromUtf8(Read) + portOptions(" (required)");
     if (command == u"write")
-        return QString::fromUtf8(Write) + portOptions("(required)");
+        return QString::fromUtf8(Write) + portOptions(" (required)");
     if (command == u"diff")
         return QString::fromUtf8(Diff) + portOptions("\n                 of the calculator whose program is compared");
     if (command == u"list")
