@@ -29,25 +29,25 @@ int editDistance(const QString& a, const QString& b) {
     return d[size_t(n)][size_t(m)];
 }
 
-const OptionSpec* findLong(const QList<OptionSpec>& options, const QByteArray& name) {
-    for (const OptionSpec& option : options) {
+const OptionRule* findLong(const QList<OptionRule>& options, const QByteArray& name) {
+    for (const OptionRule& option : options) {
         if (name == option.name)
             return &option;
     }
     return nullptr;
 }
 
-const OptionSpec* findShort(const QList<OptionSpec>& options, char name) {
-    for (const OptionSpec& option : options) {
+const OptionRule* findShort(const QList<OptionRule>& options, char name) {
+    for (const OptionRule& option : options) {
         if (option.shortName != 0 && option.shortName == name)
             return &option;
     }
     return nullptr;
 }
 
-QStringList namesOf(const QList<OptionSpec>& options) {
+QStringList namesOf(const QList<OptionRule>& options) {
     QStringList names;
-    for (const OptionSpec& option : options)
+    for (const OptionRule& option : options)
         names << QStringLiteral("--") + QString::fromLatin1(option.name);
     return names;
 }
@@ -103,7 +103,7 @@ QString DidYouMean(const QString& word, const QStringList& candidates) {
 }
 
 Arguments ParseArguments(const QString& command, const QList<QByteArray>& arguments,
-                         const QList<OptionSpec>& options) {
+                         const QList<OptionRule>& options) {
     Arguments parsed;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -116,7 +116,7 @@ Arguments ParseArguments(const QString& command, const QList<QByteArray>& argume
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* option = nullptr;
+        const OptionRule* option = nullptr;
         QByteArray shown;
         std::optional<QByteArray> attached;
         if (argument.startsWith("--")) {

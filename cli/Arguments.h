@@ -8,7 +8,7 @@
 #include <utility>
 
 // One option a command takes: "--name", optionally also "-x", with or without a value.
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     char shortName = 0;
     bool takesValue = false;
@@ -25,7 +25,7 @@ public:
 
 private:
     friend Arguments ParseArguments(const QString&, const QList<QByteArray>&,
-                                    const QList<OptionSpec>&);
+                                    const QList<OptionRule>&);
     QList<std::pair<QByteArray, QByteArray>> m_options;
     QList<QByteArray> m_positionals;
 };
@@ -34,7 +34,7 @@ private:
 // "-xvalue"; "--" ends the options; "-" is an argument. Throws a usage CliError for an unknown
 // option (with the nearest valid one), a missing value or a value given to a flag.
 Arguments ParseArguments(const QString& command, const QList<QByteArray>& arguments,
-                         const QList<OptionSpec>& options);
+                         const QList<OptionRule>& options);
 
 // A usage failure (exit 2) with the hint where to read more.
 [[noreturn]] void UsageError(const QString& command, const QString& message);

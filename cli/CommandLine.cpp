@@ -17,13 +17,13 @@ namespace {
 
 const QString Program = QStringLiteral("korvu");
 
-const OptionSpec Help{"help", 'h'};
-const OptionSpec Port{"port", 0, true};
-const OptionSpec Baud{"baud", 0, true};
-const OptionSpec Flow{"flow", 0, true};
-const OptionSpec Trace{"trace"};
-const OptionSpec Output{"output", 'o', true};
-const OptionSpec Verify{"verify"};
+const OptionRule Help{"help", 'h'};
+const OptionRule Port{"port", 0, true};
+const OptionRule Baud{"baud", 0, true};
+const OptionRule Flow{"flow", 0, true};
+const OptionRule Trace{"trace"};
+const OptionRule Output{"output", 'o', true};
+const OptionRule Verify{"verify"};
 
 struct Command {
     QString name;
@@ -32,7 +32,7 @@ struct Command {
 
 // The command's arguments, or nothing when only its help was asked for (and printed).
 std::optional<Arguments> parse(const QString& command, const QList<QByteArray>& arguments,
-                               QList<OptionSpec> options, int fewest, int most) {
+                               QList<OptionRule> options, int fewest, int most) {
     options.prepend(Help);
     Arguments parsed = ParseArguments(command, arguments, options);
     if (parsed.isSet("help")) {
