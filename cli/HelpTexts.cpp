@@ -195,7 +195,8 @@ QString CommandHelp(const QString& command) {
     if (command == u"write")
         return QString::fromUtf8(Write) + portOptions(" (required)");
     if (command == u"diff")
-        return QString::fromUtf8(Diff) + portOptions("\n                 of the calculator whose program is compared");
+        return QString::fromUtf8(Diff) +
+               portOptions("\n                 of the calculator whose program is compared");
     if (command == u"list")
         return QString::fromUtf8(List);
     if (command == u"asm")
