@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SharedValues.h"
-#include "StepGrid.h"
 
 #include <QString>
 
