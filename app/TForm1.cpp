@@ -268,30 +268,41 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event)
         TApplication::Guard([this] { FormShow(this); });
 }
 
-void TForm1::FillStepGrid(quint16 n, CodeForm form)
+int TForm1::FillStepGrid(CodeForm form)
 {
-    ::FillStepGrid(*StringGrid1, Values.HexImage, n, form);
+    return ::FillStepGrid(*StringGrid1, Values.HexImage, form);
+}
+
+CodeForm TForm1::ShownCodeForm() const
+{
+    return Button7->text() == QLatin1String("ASM") ? CodeForm::HexForm : CodeForm::MnemonicForm;
+}
+
+// Read, Load, Clear and Write end with the grid and the step count showing the program in
+// memory, in the form the user chose.
+void TForm1::ShowProgram()
+{
+    SetLabelText(Label4, QString::number(FillStepGrid(ShownCodeForm())));
 }
 
 // ASM/HEX: the caption names the form the click brings; it changes only once the fill is done.
 void TForm1::Button7Click(QObject*)
 {
-    const quint16 rows = Values.RxCount >> 1;
     if (Button7->text() == QLatin1String("ASM")) {
-        FillStepGrid(rows, CodeForm::MnemonicForm);
+        FillStepGrid(CodeForm::MnemonicForm);
         Button7->setText(QStringLiteral("HEX"));
     } else {
-        FillStepGrid(rows, CodeForm::HexForm);
+        FillStepGrid(CodeForm::HexForm);
         Button7->setText(QStringLiteral("ASM"));
     }
 }
 
-// Clear: 100 steps of zeros, shown in hexadecimal. RxCount and the captions stay.
+// Clear: 100 steps of zeros. RxCount and the captions stay.
 void TForm1::Button8Click(QObject*)
 {
     Values.ProgramImage = ClearedProgram();
     Values.HexImage = StrToHex(Values.ProgramImage);
-    FillStepGrid(StepRows, CodeForm::HexForm);
+    ShowProgram();
 }
 
 void TForm1::Button_OpenClick(QObject*)
@@ -361,7 +372,7 @@ void TForm1::Button6Click(QObject*)
         return;
     }
     Values.HexImage = StrToHex(Values.ProgramImage);
-    FillStepGrid(Values.RxCount >> 1, CodeForm::HexForm);
+    ShowProgram();
 }
 
 void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }

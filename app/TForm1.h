@@ -70,8 +70,11 @@ public:
     void Button7Click(QObject* Sender);
     void Button8Click(QObject* Sender);
 
-    // Fills the step grid from HexImage (rows 1..n).
-    void FillStepGrid(quint16 n, CodeForm form) override;
+    // The grid shows the program in memory in the given form; returns the steps it shows.
+    int FillStepGrid(CodeForm form);
+    // The form the Code column is in: the ASM/HEX caption names the other one, which a click
+    // brings.
+    CodeForm ShownCodeForm() const;
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
@@ -94,6 +97,7 @@ private:
     void SetLinkButtons(bool linked) override;
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;
+    void ShowProgram() override;
 
     void loadPortSettings();
 

@@ -14,7 +14,7 @@ public:
     void SetLinkButtons(bool linked) override { m_linked = linked; }
     void SetVersionLabel(const QString& text) override { m_version = text; }
     void SetStepCountLabel(const QString&) override {}
-    void FillStepGrid(quint16, CodeForm) override {}
+    void ShowProgram() override {}
 
     bool linked() const { return m_linked; }
     QString version() const { return m_version; }

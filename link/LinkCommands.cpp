@@ -58,10 +58,9 @@ void LinkCommands::Read()
     }
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
-    m_window.SetStepCountLabel(QString::number(m_values.RxCount >> 1));
     m_values.ProgramImage = m_values.RxBuffer;
     m_values.HexImage = StrToHex(m_values.ProgramImage);
-    m_window.FillStepGrid(m_values.RxCount >> 1, CodeForm::HexForm);
+    m_window.ShowProgram();
 }
 
 void LinkCommands::Write()
@@ -81,5 +80,6 @@ void LinkCommands::Write()
     m_port.WriteStr(m_values.ProgramImage);
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
-    m_window.SetStepCountLabel(QString::number(m_values.RxCount >> 1));
+    // RxCount still counts the version reply here; the count is the program that was sent.
+    m_window.ShowProgram();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "SharedValues.h"
-#include "StepGrid.h"
 
 #include <QString>
 
 class TComPort;
 
 // What the link commands need of the window: its notices, the four link buttons, the two
-// value labels and the step grid.
+// value labels and its view of the program.
 class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
@@ -18,7 +17,8 @@ public:
     virtual void SetLinkButtons(bool linked) = 0;
     virtual void SetVersionLabel(const QString& text) = 0;   // beside "Vers.:"
     virtual void SetStepCountLabel(const QString& text) = 0; // beside "PC:"
-    virtual void FillStepGrid(quint16 rows, CodeForm form) = 0;
+    // The step grid and the step count beside "PC:" show ProgramImage (through HexImage).
+    virtual void ShowProgram() = 0;
 };
 
 // The conversation with the calculator. There is no framing: a reply is whatever arrived before

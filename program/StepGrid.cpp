@@ -4,13 +4,10 @@
 #include "MnemonicTable.h"
 #include "Step.h"
 
-void FillStepGrid(StepGrid& grid, const QByteArray& hexImage, quint16 n, CodeForm form)
+int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form)
 {
-    // The row count comes from RxCount, which also counts bytes that are not (yet) the program:
-    // never read past the last complete step nor past the grid's last row.
-    const qsizetype completeSteps = hexImage.size() / 4;
-    const int rows = static_cast<int>(qMin<qsizetype>(qMin<qsizetype>(n, StepRows), completeSteps));
-    for (int r = 1; r <= rows; ++r) {
+    const int steps = static_cast<int>(qMin<qsizetype>(hexImage.size() / 4, StepRows));
+    for (int r = 1; r <= steps; ++r) {
         const qsizetype k = 4 * qsizetype(r - 1);
         grid.setCell(0, r, QString::number(r - 1));
         const QString codeDigits = QString::fromLatin1(hexImage.constData() + k, 2);
@@ -20,6 +17,11 @@ void FillStepGrid(StepGrid& grid, const QByteArray& hexImage, quint16 n, CodeFor
             grid.setCell(1, r, codeDigits);
         grid.setCell(2, r, QString::fromLatin1(hexImage.constData() + k + 2, 2));
     }
+    for (int r = steps + 1; r <= StepRows; ++r) {
+        for (int col = 0; col < 3; ++col)
+            grid.setCell(col, r, QString());
+    }
+    return steps;
 }
 
 QByteArray ClearedProgram() { return QByteArray(MaxProgramBytes, '\0'); }

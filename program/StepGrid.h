@@ -16,9 +16,10 @@ enum class CodeForm { HexForm, MnemonicForm };
 
 constexpr int StepRows = 100;
 
-// Fills rows 1..n from hexImage, four digits per step. Rows that no complete step in hexImage
-// reaches, and rows past 100, are left as they are.
-void FillStepGrid(StepGrid& grid, const QByteArray& hexImage, quint16 n, CodeForm form);
+// Shows the program whose hexadecimal form is hexImage: its complete steps (four digits each, at
+// most 100) in rows 1..n, every row below them empty, so no step of an earlier program stays in
+// view. A trailing odd byte is no step and shows nowhere. Returns n, the steps shown.
+int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form);
 
 // Clear's program: 100 steps of zeros.
 QByteArray ClearedProgram();

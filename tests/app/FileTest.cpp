@@ -1,11 +1,10 @@
 #include "WindowFixture.h"
 
+#include "FileDialogAnswer.h"
 #include "HexCodec.h"
-#include "TFileDialog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 
 namespace {
 
@@ -39,28 +38,14 @@ protected:
         WindowFixture::TearDown();
     }
 
-    // Answers the next dialog with this name, or cancels it when the name is empty.
-    void answer(const QString& name)
-    {
-        TFileDialog::SetHook([this, name](QFileDialog& dialog) {
-            filters << dialog.nameFilters();
-            if (name.isEmpty()) {
-                dialog.reject();
-                return;
-            }
-            dialog.selectFile(name);
-            // As the dialog's own OK button would.
-            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
-        });
-    }
     void save(const QString& name)
     {
-        answer(name);
+        AnswerNextFileDialog(name, &filters);
         click(form->Button5);
     }
     void load(const QString& name)
     {
-        answer(name);
+        AnswerNextFileDialog(name, &filters);
         click(form->Button6);
     }
 
@@ -113,18 +98,20 @@ TEST_F(FileFixture, ClearThenSaveWritesTwoHundredZeroBytesAndATypedNameGetsKvu)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(FileFixture, LoadJudgesTheLengthAndFillsOnlyWholeSteps)
+// Each file after the one before it: an accepted one shows its whole steps and nothing below
+// them, a refused one leaves the grid and the step count as they were.
+TEST_F(FileFixture, LoadJudgesTheLengthAndShowsOnlyTheLoadedSteps)
 {
     click(form->Button8); // rows 1..100 show 00 00
     struct Case {
         int size;
         int rxCount;
         bool refused;
-        int filledRows;
+        int steps;
     };
-    const Case cases[] = {{0, 0, false, 0},       {1, 1, false, 0},   {7, 7, false, 3},
-                          {200, 200, false, 100}, {201, 201, true, 0}, {65600, 64, true, 0},
-                          {4, 4, false, 2}};
+    const Case cases[] = {{0, 0, false, 0},    {200, 200, false, 100}, {7, 7, false, 3},
+                          {201, 201, true, 0}, {4, 4, false, 2},       {65600, 64, true, 0},
+                          {1, 1, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         boxes.clear();
@@ -135,7 +122,8 @@ TEST_F(FileFixture, LoadJudgesTheLengthAndFillsOnlyWholeSteps)
         put(path, bytes);
         QStringList before;
         for (int row = 1; row <= 100; ++row)
-            before << cell(1, row);
+            before << cell(0, row) + '|' + cell(1, row) + '|' + cell(2, row);
+        const QString countBefore = form->Label4->text();
         load(path);
         EXPECT_EQ(form->Values.RxCount, c.rxCount);
         EXPECT_EQ(form->Values.ProgramImage, bytes);
@@ -144,14 +132,21 @@ TEST_F(FileFixture, LoadJudgesTheLengthAndFillsOnlyWholeSteps)
             EXPECT_EQ(boxes[0].caption, "Error");
             EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
             EXPECT_TRUE(form->Values.HexImage.isEmpty());
+            EXPECT_EQ(form->Label4->text(), countBefore);
         } else {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(form->Values.HexImage, StrToHex(bytes));
+            EXPECT_EQ(form->Label4->text(), QString::number(c.steps));
         }
         for (int row = 1; row <= 100; ++row) {
-            const QString expected = row <= c.filledRows ? QString::fromLatin1(StrToHex(bytes.mid(2 * (row - 1), 1)))
-                                                         : before[row - 1];
-            ASSERT_EQ(cell(1, row), expected) << "row " << row;
+            QString expected = "||";
+            if (c.refused)
+                expected = before[row - 1];
+            else if (row <= c.steps)
+                expected = QString::number(row - 1) + '|' + StrToHex(bytes.mid(2 * row - 2, 1)) +
+                           '|' + StrToHex(bytes.mid(2 * row - 1, 1));
+            ASSERT_EQ(cell(0, row) + '|' + cell(1, row) + '|' + cell(2, row), expected)
+                << "row " << row;
         }
     }
 }
@@ -199,7 +194,7 @@ TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing)
         EXPECT_EQ(form->Values.ProgramImage, c.saving ? QByteArray("\x07\x05") : QByteArray());
         EXPECT_EQ(form->Values.RxCount, 2);
     }
-    // Neither command touches a caption or a label.
+    // A cancelled or failed command touches no caption and no label.
     EXPECT_EQ(form->Button7->text(), "HEX");
     EXPECT_EQ(form->Label4->text(), "1");
     EXPECT_EQ(form->Label1->text(), "V");

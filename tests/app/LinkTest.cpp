@@ -48,7 +48,7 @@ TEST_F(LinkFixture, CompleteExchange)
     click(form->Button4);
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Label1->text(), "");
-    EXPECT_EQ(form->Label4->text(), "3"); // half of the six version bytes
+    EXPECT_EQ(form->Label4->text(), "4"); // the steps written, not half of the version bytes
     ASSERT_TRUE(stored.wait(3000));
     EXPECT_EQ(sim.program(), program);
 
@@ -91,8 +91,8 @@ TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen)
 TEST_F(LinkFixture, ReadJudgesTheReplyLength)
 {
     connectLinked();
-    TForm1::SetLabelText(form->Label4, "9");
     form->Button8->click(); // Clear: the grid shows 100 zero steps
+    TForm1::SetLabelText(form->Label4, "9");
     sim.setProgram(allBytes(0, 200)); // 201 bytes
     click(form->Button3);
     EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
@@ -112,7 +112,7 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Label1->text(), "");
     EXPECT_EQ(form->Label4->text(), "0");
-    EXPECT_EQ(cell(1, 1), "00"); // the grid is not touched
+    EXPECT_EQ(cell(0, 1), ""); // the program taken is empty, and so is the grid
 
     boxes.clear();
     sim.setSilent(false);
@@ -124,8 +124,8 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(form->Values.ProgramImage.size(), 7);
     EXPECT_EQ(form->Values.HexImage, "01020304050607");
     EXPECT_EQ(cell(1, 3), "05");
-    EXPECT_EQ(cell(0, 4), "3"); // the rows below keep Clear's steps
-    EXPECT_EQ(cell(1, 4), "00");
+    EXPECT_EQ(cell(0, 4), ""); // no row below the program
+    EXPECT_EQ(cell(1, 4), "");
 
     connectLinked();
     sim.setProgram(allBytes(0, 199));
@@ -215,7 +215,9 @@ TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSett
         f.close();
         form->close(); // a second request writes nothing
     });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    // Bound to the window, so the guard dies with this test: an exit that fired later would end
+    // every event loop, and every modal dialog, of the tests after it.
+    QTimer::singleShot(10000, form.get(), [] { QCoreApplication::exit(99); });
     // The program's own loop ends once the window has really closed.
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(visibleDuringWait);

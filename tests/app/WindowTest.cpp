@@ -141,23 +141,32 @@ TEST_F(WindowTest, GridIsSetUpAsDesigned)
     EXPECT_EQ(cell(1, 1), "");
 }
 
-TEST_F(WindowTest, ClearShowsOneHundredZeroStepsAndKeepsTheRest)
+TEST_F(WindowTest, ClearShowsOneHundredZeroStepsInTheViewThatIsOn)
 {
-    form->Values.RxCount = 20;
-    form->Button7->setText("HEX");
-    click(form->Button8);
-    EXPECT_EQ(form->Values.ProgramImage, QByteArray(200, '\0'));
-    EXPECT_EQ(form->Values.HexImage, QByteArray(400, '0'));
-    EXPECT_EQ(form->Values.RxCount, 20);
-    EXPECT_EQ(form->Button7->text(), "HEX");
-    for (int row : {1, 11, 100}) {
-        EXPECT_EQ(cell(0, row), QString::number(row - 1));
-        EXPECT_EQ(cell(1, row), "00");
-        EXPECT_EQ(cell(2, row), "00");
+    struct Case {
+        const char* caption;
+        const char* code;
+    };
+    for (const Case& c : {Case{"ASM", "00"}, Case{"HEX", "NOP"}}) {
+        SCOPED_TRACE(c.caption);
+        form->Values.RxCount = 20;
+        form->Button7->setText(c.caption);
+        TForm1::SetLabelText(form->Label4, "");
+        click(form->Button8);
+        EXPECT_EQ(form->Values.ProgramImage, QByteArray(200, '\0'));
+        EXPECT_EQ(form->Values.HexImage, QByteArray(400, '0'));
+        EXPECT_EQ(form->Values.RxCount, 20);
+        EXPECT_EQ(form->Button7->text(), c.caption);
+        EXPECT_EQ(form->Label4->text(), "100");
+        for (int row : {1, 11, 100}) {
+            EXPECT_EQ(cell(0, row), QString::number(row - 1));
+            EXPECT_EQ(cell(1, row), c.code);
+            EXPECT_EQ(cell(2, row), "00");
+        }
     }
 }
 
-TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnForHalfOfRxCountRows)
+TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnOfTheWholeProgram)
 {
     // At start nothing is filled; only the caption flips.
     click(form->Button7);
@@ -166,20 +175,21 @@ TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnForHalfOfRxCountRows)
     click(form->Button7);
     EXPECT_EQ(form->Button7->text(), "ASM");
 
-    // Clear with RxCount at 20: the toggle reaches rows 1..10 only.
+    // After Clear all 100 steps switch, whatever RxCount says.
     form->Values.RxCount = 20;
     click(form->Button8);
     click(form->Button7);
     EXPECT_EQ(form->Button7->text(), "HEX");
-    EXPECT_EQ(cell(1, 1), "NOP");
-    EXPECT_EQ(cell(1, 10), "NOP");
-    EXPECT_EQ(cell(2, 10), "00");
-    EXPECT_EQ(cell(1, 11), "00");
+    for (int row : {1, 10, 11, 100}) {
+        EXPECT_EQ(cell(1, row), "NOP");
+        EXPECT_EQ(cell(2, row), "00");
+    }
     click(form->Button7);
     EXPECT_EQ(form->Button7->text(), "ASM");
     EXPECT_EQ(cell(1, 1), "00");
+    EXPECT_EQ(cell(1, 100), "00");
 
-    // RxCount far past what the image holds: no row past the program, no failure.
+    // RxCount far past the program: the toggle shows the program and nothing below it.
     form->Values.RxCount = 60001;
     form->Values.HexImage = "0705";
     int boxes = 0;
@@ -187,7 +197,8 @@ TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnForHalfOfRxCountRows)
     click(form->Button7);
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(cell(1, 1), "STO");
-    EXPECT_EQ(cell(1, 2), "00");
+    EXPECT_EQ(cell(0, 2), "");
+    EXPECT_EQ(cell(1, 2), "");
 }
 
 TEST_F(WindowTest, ResizingMovesNoControl)
