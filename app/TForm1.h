@@ -70,6 +70,9 @@ public:
     void Button7Click(QObject* Sender);
     void Button8Click(QObject* Sender);
 
+    // Load with the file already chosen: the same steps, messages and limits.
+    void LoadProgramFile(const QString& fileName);
+
     // Fills the step grid from HexImage (rows 1..n).
     void FillStepGrid(quint16 n, CodeForm form) override;
 
