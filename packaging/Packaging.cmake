@@ -42,6 +42,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/exa
 
 include(${KORVU_PACKAGING_DIR}/Manpages.cmake)
 
+# A direct install tells the desktop about the MIME type and the menu entry at once; a package
+# leaves that to the system's triggers (and must not ship the caches).
+if(NOT KORVU_DEBIAN_DOCS)
+  install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+      foreach(step "update-mime-database;mime" "update-desktop-database;applications")
+        list(GET step 0 tool)
+        list(GET step 1 folder)
+        find_program(korvu_tool ${tool})
+        if(korvu_tool)
+          execute_process(COMMAND ${korvu_tool} "${CMAKE_INSTALL_PREFIX}/share/${folder}"
+                          OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        unset(korvu_tool CACHE)
+      endforeach()
+    endif()
+  ]])
+endif()
+
 if(KORVU_DEBIAN_DOCS)
   # Debian keeps the licence in copyright and the history in changelog.Debian.gz.
   set(changelog ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
