@@ -14,7 +14,8 @@ set(KORVU_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(KORVU_HOMEPAGE_URL "https://korvu.org/commander" CACHE STRING "The project's home page")
 set(KORVU_SCREENSHOT_URL "${KORVU_HOMEPAGE_URL}/docs/screenshot.png" CACHE STRING
     "Where the published docs/screenshot.png is, for the AppStream metainfo")
-option(KORVU_DEBIAN_DOCS "Install the Debian copyright and changelog instead of LICENSE" OFF)
+option(KORVU_DEBIAN_PACKAGE
+       "Install for the Debian package: its copyright and changelog, no desktop caches" OFF)
 
 install(TARGETS korvu-commander korvu-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET korvu)
@@ -44,7 +45,7 @@ include(${KORVU_PACKAGING_DIR}/Manpages.cmake)
 
 # A direct install tells the desktop about the MIME type and the menu entry at once; a package
 # leaves that to the system's triggers (and must not ship the caches).
-if(NOT KORVU_DEBIAN_DOCS)
+if(NOT KORVU_DEBIAN_PACKAGE)
   install(CODE [[
     if("$ENV{DESTDIR}" STREQUAL "")
       foreach(step "update-mime-database;mime" "update-desktop-database;applications")
@@ -61,7 +62,7 @@ if(NOT KORVU_DEBIAN_DOCS)
   ]])
 endif()
 
-if(KORVU_DEBIAN_DOCS)
+if(KORVU_DEBIAN_PACKAGE)
   # Debian keeps the licence in copyright and the history in changelog.Debian.gz.
   set(changelog ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
   add_custom_command(OUTPUT ${changelog}
@@ -70,6 +71,17 @@ if(KORVU_DEBIAN_DOCS)
     DEPENDS ${KORVU_PACKAGING_DIR}/debian/changelog VERBATIM)
   add_custom_target(korvu-debian-changelog ALL DEPENDS ${changelog})
   install(FILES ${KORVU_PACKAGING_DIR}/debian/copyright ${changelog} DESTINATION ${KORVU_DOC_DIR})
+  # CPack's strip keeps the compilers' notes in .comment; Debian's packages carry none.
+  find_program(KORVU_OBJCOPY objcopy REQUIRED)
+  install(CODE "
+    foreach(program korvu-commander korvu-sim korvu)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${KORVU_OBJCOPY}\" --remove-section=.comment \"\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  ")
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KORVU_DOC_DIR})
 endif()
