@@ -362,9 +362,14 @@ void TForm1::Button6Click(QObject*)
     OpenDialog1->Filter = ProgramFilter;
     if (!OpenDialog1->Execute(this))
         return;
+    LoadProgramFile(OpenDialog1->FileName);
+}
+
+void TForm1::LoadProgramFile(const QString& fileName)
+{
     Values.ProgramImage.clear();
     Values.HexImage.clear();
-    const ProgramFileContent file = ReadProgramFile(OpenDialog1->FileName, ProgramReadLimit);
+    const ProgramFileContent file = ReadProgramFile(fileName, ProgramReadLimit);
     Values.ProgramImage = file.bytes;
     Values.RxCount = quint16(file.size);
     if (file.size > MaxProgramBytes) {

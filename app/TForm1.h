@@ -76,6 +76,9 @@ public:
     // brings.
     CodeForm ShownCodeForm() const;
 
+    // Load with the file already chosen: the same steps, messages and limits.
+    void LoadProgramFile(const QString& fileName);
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 

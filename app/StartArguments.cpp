@@ -1,0 +1,71 @@
+#include "StartArguments.h"
+
+#ifndef KORVU_VERSION
+#define KORVU_VERSION "0.2"
+#endif
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+StartArguments usageError(const std::string& message) {
+    StartArguments result;
+    result.exitCode = ExitUsage;
+    result.output = "korvu-commander: " + message + "\n" + UsageText();
+    return result;
+}
+
+} // namespace
+
+std::string UsageText() {
+    return "Usage: korvu-commander [FILE.kvu]\n"
+           "Moves keystroke programs between a PC and a Korvu calculator over a serial line:\n"
+           "reads the calculator's program, shows it as hexadecimal codes or mnemonics, saves\n"
+           "and loads program files (.kvu) and writes a program back.\n"
+           "\n"
+           "With FILE, the window starts with that program file loaded, just as Load would\n"
+           "load it; a file that cannot be loaded is reported in the window.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this help and exit\n"
+           "      --version  show the version and exit\n"
+           "\n"
+           "Files:\n"
+           "  terminal.ini   the port name, baud rate and flow control, read at start and\n"
+           "                 written when the window is closed. An installed commander keeps\n"
+           "                 it in $XDG_CONFIG_HOME/korvu-commander/ (by default\n"
+           "                 ~/.config/korvu-commander/); run from its build folder or from\n"
+           "                 a copied folder, it keeps the file beside its executable.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the window was closed, or --help or --version\n"
+           "  2  an unknown option or more than one FILE\n";
+}
+
+StartArguments ParseStartArguments(int argc, const char* const* argv) {
+    StartArguments result;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--help" || arg == "-h") {
+                result.exitCode = 0;
+                result.output = UsageText();
+                return result;
+            } else if (arg == "--version") {
+                result.exitCode = 0;
+                result.output = "korvu-commander " KORVU_VERSION "\n";
+                return result;
+            } else {
+                return usageError("unknown option '" + arg + "'");
+            }
+            continue;
+        }
+        if (result.file)
+            return usageError("only one FILE can be loaded at start");
+        result.file = arg;
+    }
+    return result;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The commander's command line: [--help | --version | [--] FILE.kvu]. Read before Qt starts, so
+// --help and --version work without a display.
+struct StartArguments {
+    std::optional<std::string> file; // the program file to load at start
+    std::optional<int> exitCode;     // set: print output and exit with this status at once
+    std::string output;              // for stdout (exit 0) or stderr (any other status)
+};
+
+StartArguments ParseStartArguments(int argc, const char* const* argv);
+
+// The text of --help; help2man builds the manual page from it.
+std::string UsageText();

@@ -1,0 +1,212 @@
+#include "WindowFixture.h"
+
+#include "Application.h"
+#include "SettingsLocation.h"
+#include "StartArguments.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <sys/stat.h>
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct ProcessRun {
+    int exitCode;
+    QString out, err;
+};
+
+// The built commander with no display at all: no X, no Wayland, no platform chosen.
+ProcessRun runCommander(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVU_COMMANDER_EXE), args);
+    p.waitForFinished(20000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(StartArguments, AreReadBeforeQtStarts) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<int> exitCode;
+        std::optional<std::string> file;
+        std::string outputStart;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, std::nullopt, ""},
+        {{"prog.kvu"}, std::nullopt, "prog.kvu", ""},
+        {{"--", "--help"}, std::nullopt, "--help", ""},
+        {{"-"}, std::nullopt, "-", ""},
+        {{"--help"}, 0, std::nullopt, "Usage: korvu-commander [FILE.kvu]\n"},
+        {{"-h", "x.kvu"}, 0, std::nullopt, "Usage: korvu-commander"},
+        {{"--version"}, 0, std::nullopt, "korvu-commander 0.2\n"},
+        {{"--verbose"}, 2, std::nullopt, "korvu-commander: unknown option '--verbose'\nUsage:"},
+        {{"-platform", "xcb"}, 2, std::nullopt, "korvu-commander: unknown option '-platform'"},
+        {{"a.kvu", "b.kvu"}, 2, std::nullopt, "korvu-commander: only one FILE"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"korvu-commander"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const StartArguments parsed = ParseStartArguments(int(argv.size()), argv.data());
+        const std::string label = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(parsed.exitCode, c.exitCode) << label;
+        EXPECT_EQ(parsed.file, c.file) << label;
+        EXPECT_EQ(parsed.output.substr(0, c.outputStart.size()), c.outputStart) << label;
+    }
+}
+
+TEST(StartArguments, HelpAndVersionNeedNoDisplay) {
+    const ProcessRun help = runCommander({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: korvu-commander [FILE.kvu]\n"));
+    EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
+    EXPECT_EQ(help.err, "");
+
+    const ProcessRun version = runCommander({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "korvu-commander 0.2\n");
+
+    const ProcessRun unknown = runCommander({"--bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_TRUE(unknown.err.startsWith("korvu-commander: unknown option '--bogus'\nUsage: "))
+        << unknown.err.toStdString();
+}
+
+// Where terminal.ini lives: beside the executable unless it sits in an installed layout.
+class SettingsLocation : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+    QString at(const QString& relative) const { return root.filePath(relative); }
+    void installMenuEntry(const QString& prefix) {
+        put(at(prefix + "/share/applications/org.korvu.Commander.desktop"), "[Desktop Entry]\n");
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(SettingsLocation, FollowsTheLayoutAroundTheExecutable) {
+    installMenuEntry("usr");
+    installMenuEntry("copy/app"); // the entry beside the program is no installed layout
+    QDir().mkpath(at("other/share/applications/org.korvu.Commander.desktop")); // not a file
+    const ConfigEnvironment plain{QString(), "/home/kim"};
+    struct Case {
+        QString exeFolder;
+        ConfigEnvironment env;
+        QString expected;
+    };
+    const Case cases[] = {
+        {at("build/app"), plain, at("build/app")},
+        {at("copy/app"), plain, at("copy/app")},
+        {at("other/bin"), plain, at("other/bin")},
+        {at("usr/bin"), plain, "/home/kim/.config/korvu-commander"},
+        {at("usr/bin"), {"/srv/kim/cfg", "/home/kim"}, "/srv/kim/cfg/korvu-commander"},
+        {at("usr/bin"), {"/srv/kim/cfg/", "/home/kim"}, "/srv/kim/cfg/korvu-commander"},
+        {at("usr/bin"), {"cfg", "/home/kim"}, "/home/kim/.config/korvu-commander"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortSettingsFolder(c.exeFolder, c.env).toStdString(), c.expected.toStdString())
+            << c.exeFolder.toStdString() << " " << c.env.xdgConfigHome.toStdString();
+}
+
+TEST_F(SettingsLocation, NewFoldersAreTheUsersAloneExistingOnesKeepTheirMode) {
+    QDir().mkpath(at("home"));
+    QFile::setPermissions(at("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup);
+    MakeSettingsFolder(at("home/.config/korvu-commander"));
+    EXPECT_TRUE(QFileInfo(at("home/.config/korvu-commander")).isDir());
+    EXPECT_EQ(modeOf(at("home")), 0750u);
+    EXPECT_EQ(modeOf(at("home/.config")), 0700u);
+    EXPECT_EQ(modeOf(at("home/.config/korvu-commander")), 0700u);
+    MakeSettingsFolder(at("home")); // exists: untouched
+    EXPECT_EQ(modeOf(at("home")), 0750u);
+}
+
+// The real install puts the menu entry where the rule looks for it; the build tree is no
+// installed layout.
+TEST_F(SettingsLocation, AnInstalledCommanderIsToldFromTheBuiltOne) {
+    QProcess install;
+    install.start(QStringLiteral(KORVU_CMAKE_COMMAND),
+                  {"--install", QStringLiteral(KORVU_BUILD_DIR), "--prefix", at("prefix")});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo(at("prefix/bin/korvu-commander")).isExecutable());
+    const ConfigEnvironment env{at("config"), at("home")};
+    EXPECT_EQ(PortSettingsFolder(at("prefix/bin"), env), at("config/korvu-commander"));
+    const QString built = QFileInfo(QStringLiteral(KORVU_COMMANDER_EXE)).absolutePath();
+    EXPECT_EQ(PortSettingsFolder(built, env), built);
+}
+
+// The installed side end to end: the window reads and writes the per-user file, created with
+// the user's umask.
+TEST_F(SettingsLocation, ThePerUserFileIsWrittenWithTheUsersUmask) {
+    installMenuEntry("usr");
+    const QString folder = PortSettingsFolder(at("usr/bin"), {at("xdg"), at("home")});
+    MakeSettingsFolder(folder);
+    const mode_t old = ::umask(027);
+    {
+        TForm1 form(nullptr, folder);
+        form.ComPort->SetPort("/dev/ttyS1");
+        form.close();
+    }
+    ::umask(old);
+    EXPECT_EQ(modeOf(folder + "/terminal.ini"), 0640u);
+    EXPECT_EQ(modeOf(at("xdg")), 0700u);
+    QFile f(folder + "/terminal.ini");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("ComPort=/dev/ttyS1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(at("usr/bin/terminal.ini")));
+}
+
+// The file named at start goes through Load's own steps.
+class StartFile : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(files.isValid());
+    }
+    void start(const QString& file) {
+        TApplication::Guard([&] { form->LoadProgramFile(file); });
+    }
+    QTemporaryDir files;
+};
+
+TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
+    put(files.filePath("ok.kvu"), QByteArray("\x0e\x00\x35\xff", 4));
+    start(files.filePath("ok.kvu"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->Values.RxCount, 4);
+    EXPECT_EQ(cell(1, 1), "0E");
+    EXPECT_EQ(cell(2, 2), "FF");
+
+    start(files.filePath("missing.kvu"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_EQ(boxes[0].text, "Datei nicht gefunden.");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+
+    put(files.filePath("big.kvu"), QByteArray(201, '\x01'));
+    start(files.filePath("big.kvu"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].caption, "Error");
+    EXPECT_EQ(boxes[1].text, "Datensatz zu groß");
+}
