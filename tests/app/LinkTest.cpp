@@ -13,6 +13,17 @@
 namespace {
 const QByteArray AA("\xAA", 1);
 const QByteArray FF("\xFF", 1);
+
+// Runs the program's own loop, which ends once the last window has really closed; 99 when that
+// has not happened within the limit. The limit goes with the loop, so it cannot end a later one.
+int runUntilTheWindowCloses(int limitMs)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(limitMs);
+    return QCoreApplication::exec();
+}
 } // namespace
 
 // Open, Connect with a reply in two pieces, Read of 4 steps, Connect, Write, Connect, Disconnect:
@@ -218,9 +229,7 @@ TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSett
         f.close();
         form->close(); // a second request writes nothing
     });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
-    // The program's own loop ends once the window has really closed.
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
     EXPECT_TRUE(visibleDuringWait);
     EXPECT_EQ(linkButtons(), linkedButtons()); // Connect finished its steps first
     EXPECT_FALSE(form->isVisible());
@@ -297,13 +306,7 @@ TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt)
         poll.start();
         QTimer::singleShot(0, form.get(), [&] { click(form.get()->*c.command); });
         QTimer::singleShot(300, form.get(), [&] { form->close(); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-        watchdog.start(15000);
-        // The program's own loop ends once the window has really closed.
-        EXPECT_EQ(QCoreApplication::exec(), 0);
-        watchdog.stop();
+        EXPECT_EQ(runUntilTheWindowCloses(15000), 0);
 
         EXPECT_EQ(noticeText, c.notice);
         EXPECT_TRUE(byteTaken);
@@ -337,12 +340,7 @@ TEST_F(LinkFixture, EachCloseRequestDuringAWaitRunsTheCloseHandlerOnce)
         QTimer::singleShot(0, form.get(), [this] { click(form->Button1); });
         for (int r = 0; r < requests; ++r)
             QTimer::singleShot(300 + 300 * r, form.get(), [this] { form->close(); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
-        EXPECT_EQ(QCoreApplication::exec(), 0);
-        watchdog.stop();
+        EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(linkButtons(), linkedButtons());
         ASSERT_EQ(boxes.size(), size_t(requests)) << boxTexts().join(" | ").toStdString();
