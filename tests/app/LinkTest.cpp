@@ -152,6 +152,26 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(cell(2, 100), "C7");
 }
 
+// At 1200 baud a full program of 200 bytes takes about 1.7 s on the line, longer than the fixed
+// wait: Read still takes all of it.
+TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram)
+{
+    form->ComPort->SetBaudRate(br1200);
+    connectLinked();
+    // The pace of a 1200-baud line: 120 bytes a second, ten bits a byte.
+    sim.setChunking(12, 100);
+    sim.setProgram(allBytes(0, 199));
+    QElapsedTimer clock;
+    clock.start();
+    click(form->Button3);
+    const qint64 readMs = clock.elapsed();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(form->Values.ProgramImage, allBytes(0, 199));
+    EXPECT_EQ(form->Label4->text(), "100");
+    EXPECT_EQ(cell(2, 100), "C7");
+    EXPECT_GE(readMs, LinkCommands::ReadWaitMsAt(1200));
+}
+
 TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram)
 {
     connectLinked();
