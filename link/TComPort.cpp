@@ -167,9 +167,10 @@ void TComPort::applyLine()
     step([&] { return restrictXonXoff(); });
     // DTR stays on while the port is open; RTS follows the flow-control mode unless the
     // handshake owns it.
-    step([&] { return setModemLine(ModemLine::DTR, m_settings.FlowControl.ControlDTR != dtrDisable); });
-    if (toQt(m_settings.FlowControl) != QSerialPort::HardwareControl)
-        step([&] { return setModemLine(ModemLine::RTS, m_settings.FlowControl.ControlRTS == rtsEnable); });
+    const TComFlowControl& flow = m_settings.FlowControl;
+    step([&] { return setModemLine(ModemLine::DTR, flow.ControlDTR != dtrDisable); });
+    if (toQt(flow) != QSerialPort::HardwareControl)
+        step([&] { return setModemLine(ModemLine::RTS, flow.ControlRTS == rtsEnable); });
     serial->clearError();
     if (refused != 0)
         throw EComPort(QStringLiteral("SetCommState function failed"), refused);
@@ -310,8 +311,9 @@ void TComPort::onError(QSerialPort::SerialPortError error)
         error != QSerialPort::WriteError && error != QSerialPort::DeviceNotFoundError)
         return;
     const int err = lastSystemError(EIO);
-    const QString step = error == QSerialPort::WriteError ? QStringLiteral("WriteFile function failed")
-                                                          : QStringLiteral("ReadFile function failed");
+    const QString step = error == QSerialPort::WriteError
+                             ? QStringLiteral("WriteFile function failed")
+                             : QStringLiteral("ReadFile function failed");
     Close();
     const EComPort failure(step, err);
     QMetaObject::invokeMethod(

@@ -183,7 +183,8 @@ TEST_F(ComPortTest, FlowControlModesAsTheLineShowsThem)
     };
     for (bool openFirst : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE((FlowControlToStr(c.mode) + (openFirst ? ", open port" : "")).toStdString());
+            SCOPED_TRACE(
+                (FlowControlToStr(c.mode) + (openFirst ? ", open port" : "")).toStdString());
             if (openFirst) {
                 port.Open();
                 TComPort::Settings settings = port.CurrentSettings();

@@ -11,9 +11,8 @@ TEST(ReadWait, CoversAFullProgramAtSlowRatesAndStaysFixedFrom9600Up)
         TBaudRate rate;
         int ms;
     } cases[] = {
-        {br110, 22569},  {br300, 8750},    {br1200, 2750},    {br2400, 1750},
-        {br4800, 1250},  {br9600, 1000},   {br14400, 1000},   {br115200, 1000},
-        {brCustom, 1000}, // runs at 9600
+        {br110, 22569}, {br300, 8750},   {br1200, 2750},   {br2400, 1750},   {br4800, 1250},
+        {br9600, 1000}, {br14400, 1000}, {br115200, 1000}, {brCustom, 1000}, // runs at 9600
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(BaudRateToStr(c.rate).toStdString());
