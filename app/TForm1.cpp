@@ -1,7 +1,6 @@
 #include "TForm1.h"
 
 #include "Application.h"
-#include "Delay.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
 #include "Step.h"
@@ -176,10 +175,18 @@ void TForm1::buildDesign()
 template <typename F>
 void TForm1::react(F&& reaction)
 {
+    ++m_reactionDepth;
     TApplication::Guard(std::forward<F>(reaction));
-    if (m_closePending && DelayDepth() == 0) {
+    --m_reactionDepth;
+    // A close asked for inside a reaction waits until the outermost one is done with all its
+    // steps, its notices included; a reaction nested in one of them (a receive event while a
+    // notice is open) must not end the window under it.
+    if (m_closePending && m_reactionDepth == 0) {
         m_closePending = false;
+        // The request has had its FormClose already.
+        m_closeHandled = true;
         close();
+        m_closeHandled = false;
     }
 }
 
@@ -250,8 +257,12 @@ void TForm1::FormClose(QObject*)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (m_closeHandled) {
+        event->accept();
+        return;
+    }
     TApplication::Guard([this] { FormClose(this); });
-    if (DelayDepth() > 0) {
+    if (m_reactionDepth > 0) {
         // A command is waiting: it finishes its wait and its remaining steps first, and the
         // window stays usable until then.
         m_closePending = true;

@@ -90,8 +90,8 @@ private:
     void buildDesign();
     template <typename Reaction>
     void bindClick(QPushButton* button, Reaction reaction);
-    // Runs a reaction through the application object's guard; a close asked for during a wait
-    // is carried out once the outermost waiting reaction is done.
+    // Runs a reaction through the application object's guard; a close asked for while a reaction
+    // runs (a command's wait) is carried out once the outermost reaction is done.
     template <typename F>
     void react(F&& reaction);
 
@@ -110,4 +110,6 @@ private:
     std::unique_ptr<LinkCommands> m_link;
     bool m_tearingDown = false;
     bool m_closePending = false;
+    bool m_closeHandled = false;
+    int m_reactionDepth = 0;
 };

@@ -10,6 +10,18 @@ LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& win
 {
 }
 
+int LinkCommands::ReadWaitMsAt(qint32 baudRate)
+{
+    // A frame is at most 12 bits: start, eight data bits, parity, two stop bits. At 9600 baud
+    // 200 such frames take 250 ms, so the fixed wait leaves the calculator 750 ms to begin.
+    constexpr qint64 FrameBits = 12;
+    constexpr qint64 SlackMs = ReadWaitMs - MaxProgramBytes * FrameBits * 1000 / 9600;
+    if (baudRate <= 0)
+        return ReadWaitMs;
+    const qint64 lineMs = (MaxProgramBytes * FrameBits * 1000 + baudRate - 1) / baudRate;
+    return int(qMax<qint64>(ReadWaitMs, lineMs + SlackMs));
+}
+
 void LinkCommands::send(quint8 command) { m_port.WriteStr(QByteArray(1, char(command))); }
 
 void LinkCommands::RxChar(int count)
@@ -49,7 +61,8 @@ void LinkCommands::Read()
     m_values.ProgramImage.clear();
     m_values.RxCount = 0;
     send(ReadByte);
-    Delay(ReadWaitMs);
+    // At slow rates a full program takes longer than the fixed wait to come down the line.
+    Delay(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())));
     if (m_values.RxCount == 0)
         m_window.ShowNotice(NoDataNotice);
     if (m_values.RxCount > MaxProgramBytes) {

@@ -31,6 +31,9 @@ public:
     static constexpr quint8 DisconnectByte = 0xFF;
     static constexpr int ConnectWaitMs = 1500;
     static constexpr int ReadWaitMs = 1000;
+    // Read's wait at a baud rate: ReadWaitMs, or at slow rates long enough for the longest
+    // program in the longest frames plus the slack that ReadWaitMs leaves at 9600 baud.
+    static int ReadWaitMsAt(qint32 baudRate);
     static constexpr int WriteWaitMs = 1000;
 
     LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window);

@@ -6,6 +6,10 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -140,21 +144,69 @@ void TComPort::Open()
 void TComPort::applyLine()
 {
     QSerialPort* serial = m_serial;
-    clearSystemError();
-    const bool ok = serial->setBaudRate(BaudRateValue(m_settings.BaudRate)) &&
-                    serial->setDataBits(toQt(m_settings.DataBits)) &&
-                    serial->setParity(toQt(m_settings.Parity)) &&
-                    serial->setStopBits(toQt(m_settings.StopBits)) &&
-                    serial->setFlowControl(toQt(m_settings.FlowControl));
-    if (!ok)
-        throw EComPort(QStringLiteral("SetCommState function failed"), lastSystemError(EINVAL));
-    serial->clearError();
+    // Errors the driver raises while the line is being set are no failure of the line: the first
+    // refused setting is reported once, below, and the port stays as it is.
+    m_configuring = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{m_configuring};
+
+    // Every setting the driver accepts is applied, also after one it refused.
+    int refused = 0;
+    const auto step = [&refused](const auto& apply) {
+        clearSystemError();
+        if (!apply() && refused == 0)
+            refused = lastSystemError(EINVAL);
+    };
+    step([&] { return serial->setBaudRate(BaudRateValue(m_settings.BaudRate)); });
+    step([&] { return serial->setDataBits(toQt(m_settings.DataBits)); });
+    step([&] { return serial->setParity(toQt(m_settings.Parity)); });
+    step([&] { return serial->setStopBits(toQt(m_settings.StopBits)); });
+    step([&] { return serial->setFlowControl(toQt(m_settings.FlowControl)); });
+    step([&] { return restrictXonXoff(); });
     // DTR stays on while the port is open; RTS follows the flow-control mode unless the
     // handshake owns it.
-    serial->setDataTerminalReady(m_settings.FlowControl.ControlDTR != dtrDisable);
-    if (toQt(m_settings.FlowControl) != QSerialPort::HardwareControl)
-        serial->setRequestToSend(m_settings.FlowControl.ControlRTS == rtsEnable);
+    const TComFlowControl& flow = m_settings.FlowControl;
+    step([&] { return setModemLine(ModemLine::DTR, flow.ControlDTR != dtrDisable); });
+    if (toQt(flow) != QSerialPort::HardwareControl)
+        step([&] { return setModemLine(ModemLine::RTS, flow.ControlRTS == rtsEnable); });
     serial->clearError();
+    if (refused != 0)
+        throw EComPort(QStringLiteral("SetCommState function failed"), refused);
+}
+
+bool TComPort::restrictXonXoff()
+{
+#ifdef Q_OS_UNIX
+    // Output stopped by XOFF is to go on at XON only, not at any byte the peer sends.
+    termios tio{};
+    const int fd = int(m_serial->handle());
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    if (!(tio.c_iflag & IXANY))
+        return true;
+    tio.c_iflag &= ~tcflag_t(IXANY);
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+#else
+    return true;
+#endif
+}
+
+bool TComPort::setModemLine(ModemLine line, bool on)
+{
+    // A device without modem-control lines (a pseudo-terminal, some adapters) says so with
+    // ENOTTY or EINVAL: there is nothing to set, and the line works all the same.
+#ifdef Q_OS_UNIX
+    int bits = line == ModemLine::DTR ? TIOCM_DTR : TIOCM_RTS;
+    if (::ioctl(int(m_serial->handle()), on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+        return true;
+    return errno == ENOTTY || errno == EINVAL;
+#else
+    const bool ok = line == ModemLine::DTR ? m_serial->setDataTerminalReady(on)
+                                           : m_serial->setRequestToSend(on);
+    return ok || m_serial->error() == QSerialPort::UnsupportedOperationError;
+#endif
 }
 
 void TComPort::Close()
@@ -253,15 +305,18 @@ int TComPort::WriteStr(const QByteArray& bytes)
 
 void TComPort::onError(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_serial)
+    if (!m_serial || m_configuring || m_inWrite)
+        return; // the caller reports it
+    // Only a failure of the line itself ends the port: the device is gone, or reading or writing
+    // failed. A vanished device would otherwise report the same failure over and over while still
+    // claiming to be open.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError && error != QSerialPort::DeviceNotFoundError)
         return;
     const int err = lastSystemError(EIO);
-    const QString step = error == QSerialPort::WriteError ? QStringLiteral("WriteFile function failed")
-                                                          : QStringLiteral("ReadFile function failed");
-    if (m_inWrite)
-        return; // the blocking write reports it to its caller
-    // The first real error ends the port: a vanished device would otherwise report the same
-    // failure over and over while still claiming to be open.
+    const QString step = error == QSerialPort::WriteError
+                             ? QStringLiteral("WriteFile function failed")
+                             : QStringLiteral("ReadFile function failed");
     Close();
     const EComPort failure(step, err);
     QMetaObject::invokeMethod(

@@ -74,12 +74,18 @@ private:
     void collectInput();
     void deliverInput();
     void onError(QSerialPort::SerialPortError error);
-    void applyLine(); // raises EComPort("SetCommState function failed")
+    // Applies every line setting to the open port; raises EComPort("SetCommState function
+    // failed") with the first refusal's error number.
+    void applyLine();
+    bool restrictXonXoff();
+    enum class ModemLine { DTR, RTS };
+    bool setModemLine(ModemLine line, bool on);
 
     Settings m_settings;
     bool m_discardNull = true;
     QPointer<QSerialPort> m_serial;
     QByteArray m_input;
     bool m_inWrite = false;
+    bool m_configuring = false;
     bool m_deliveryQueued = false;
 };

@@ -38,6 +38,9 @@ public:
     bool isOpen() const;
     // The device the commander opens: the pseudo-terminal's slave path or the serial port.
     QString deviceName() const;
+    // Where the line settings the commander made on the pseudo-terminal can be read back
+    // (tcgetattr); -1 on a serial port.
+    int ptySlaveDescriptor() const { return m_line.ptySlaveDescriptor(); }
 
     QByteArray version() const { return m_version; }
     void setVersion(const QByteArray& text) { m_version = text; }

@@ -28,6 +28,9 @@ public:
     bool isOpen() const;
     // The slave path of the pseudo-terminal, or the serial port's name.
     QString deviceName() const;
+    // A descriptor of the pseudo-terminal's slave, where the commander's line settings can be
+    // read back; -1 without a pseudo-terminal.
+    int ptySlaveDescriptor() const { return m_keptSlave; }
 
     void send(const QByteArray& bytes);
     // True when every queued byte has been handed to the line.

@@ -3,13 +3,27 @@
 #include "HexCodec.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 const QByteArray AA("\xAA", 1);
 const QByteArray FF("\xFF", 1);
+
+// Runs the program's own loop, which ends once the last window has really closed; 99 when that
+// has not happened within the limit. The limit goes with the loop, so it cannot end a later one.
+int runUntilTheWindowCloses(int limitMs)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(limitMs);
+    return QCoreApplication::exec();
+}
 } // namespace
 
 // Open, Connect with a reply in two pieces, Read of 4 steps, Connect, Write, Connect, Disconnect:
@@ -138,6 +152,26 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(cell(2, 100), "C7");
 }
 
+// At 1200 baud a full program of 200 bytes takes about 1.7 s on the line, longer than the fixed
+// wait: Read still takes all of it.
+TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram)
+{
+    form->ComPort->SetBaudRate(br1200);
+    connectLinked();
+    // The pace of a 1200-baud line: 120 bytes a second, ten bits a byte.
+    sim.setChunking(12, 100);
+    sim.setProgram(allBytes(0, 199));
+    QElapsedTimer clock;
+    clock.start();
+    click(form->Button3);
+    const qint64 readMs = clock.elapsed();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(form->Values.ProgramImage, allBytes(0, 199));
+    EXPECT_EQ(form->Label4->text(), "100");
+    EXPECT_EQ(cell(2, 100), "C7");
+    EXPECT_GE(readMs, LinkCommands::ReadWaitMsAt(1200));
+}
+
 TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram)
 {
     connectLinked();
@@ -215,11 +249,7 @@ TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSett
         f.close();
         form->close(); // a second request writes nothing
     });
-    // Bound to the window, so the guard dies with this test: an exit that fired later would end
-    // every event loop, and every modal dialog, of the tests after it.
-    QTimer::singleShot(10000, form.get(), [] { QCoreApplication::exit(99); });
-    // The program's own loop ends once the window has really closed.
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
     EXPECT_TRUE(visibleDuringWait);
     EXPECT_EQ(linkButtons(), linkedButtons()); // Connect finished its steps first
     EXPECT_FALSE(form->isVisible());
@@ -241,4 +271,101 @@ TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen)
     ShowNotice("Korvu antwortet nicht!");
     EXPECT_EQ(countWhileOpen, 3);
     EXPECT_EQ(form->Values.RxBuffer, QByteArray("\x00\x80\xff", 3));
+}
+
+// The close box pressed while Connect or Read waits for a silent calculator: the command's notice
+// comes up as a real modal box, and a byte that arrives while it is open runs the receive event
+// inside it. The window must stay, with the notice, until the user presses OK; then the command
+// finishes with that byte and the window closes.
+TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt)
+{
+    SetBoxHook({}); // real boxes
+    struct Case {
+        const char* name;
+        bool linkFirst;
+        QPushButton* TForm1::*command;
+        QString notice;
+        QList<bool> buttonsAfter;
+    };
+    const Case cases[] = {
+        {"Connect", false, &TForm1::Button1, "Korvu antwortet nicht!", linkedButtons()},
+        {"Read", true, &TForm1::Button3, "Keine Daten empfangen!", portOpenButtons()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form) {
+            makeForm();
+            form->ComPort->SetPort(sim.deviceName());
+            click(form->Button_Open);
+            ASSERT_TRUE(form->ComPort->Connected());
+        }
+        sim.setSilent(false);
+        if (c.linkFirst)
+            connectLinked();
+        sim.setSilent(true);
+
+        QString noticeText;
+        bool byteTaken = false, windowShownWithNotice = false, noticeStillOpen = false;
+        QPointer<QMessageBox> notice;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || notice)
+                return;
+            notice = box;
+            noticeText = box->text();
+            sim.sendUnsolicited("X");
+            byteTaken = QTest::qWaitFor([&] { return form->Values.RxCount == 1; }, 3000);
+            QTest::qWait(200); // room for anything the receive event might set off
+            windowShownWithNotice = form->isVisible();
+            noticeStillOpen = notice && notice->isVisible();
+            if (notice)
+                QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        poll.start();
+        QTimer::singleShot(0, form.get(), [&] { click(form.get()->*c.command); });
+        QTimer::singleShot(300, form.get(), [&] { form->close(); });
+        EXPECT_EQ(runUntilTheWindowCloses(15000), 0);
+
+        EXPECT_EQ(noticeText, c.notice);
+        EXPECT_TRUE(byteTaken);
+        EXPECT_TRUE(windowShownWithNotice);
+        EXPECT_TRUE(noticeStillOpen);
+        EXPECT_TRUE(notice.isNull()); // closed by OK, not by the window going away
+        EXPECT_FALSE(form->isVisible());
+        // The command made its steps after the notice, with the byte that came meanwhile.
+        EXPECT_EQ(linkButtons(), c.buttonsAfter);
+        EXPECT_EQ(form->Values.RxBuffer, "X");
+        form.reset();
+    }
+}
+
+// One close request runs FormClose once, also when it is carried out only after a wait; every
+// further request runs it again. A settings file that cannot be written makes each run visible.
+TEST_F(LinkFixture, EachCloseRequestDuringAWaitRunsTheCloseHandlerOnce)
+{
+    const QString ini = settings.filePath("terminal.ini");
+    for (int requests : {1, 2}) {
+        SCOPED_TRACE(requests);
+        if (!form) {
+            ASSERT_TRUE(QDir(ini).removeRecursively());
+            makeForm();
+            form->ComPort->SetPort(sim.deviceName());
+            click(form->Button_Open);
+            ASSERT_TRUE(form->ComPort->Connected());
+        }
+        ASSERT_TRUE(QDir().mkpath(ini + "/keep")); // a folder in the file's place
+        boxes.clear();
+        QTimer::singleShot(0, form.get(), [this] { click(form->Button1); });
+        for (int r = 0; r < requests; ++r)
+            QTimer::singleShot(300 + 300 * r, form.get(), [this] { form->close(); });
+        EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(linkButtons(), linkedButtons());
+        ASSERT_EQ(boxes.size(), size_t(requests)) << boxTexts().join(" | ").toStdString();
+        for (const Box& b : boxes)
+            EXPECT_TRUE(b.text.startsWith("Datei \"")) << b.text.toStdString();
+        form.reset();
+    }
 }

@@ -2,9 +2,13 @@
 
 #include "TSetupDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <termios.h>
 
 namespace {
 
@@ -130,7 +134,87 @@ protected:
         TSetupDialog::SetHook({});
         LinkFixture::TearDown();
     }
+
+    // Settings, then OK in the real dialog once choose() has set its lists.
+    void settingsOk(const std::function<void(TSetupDialog&)>& choose)
+    {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+            auto* dialog = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            choose(*dialog);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        poll.start();
+        click(form->Button_Settings);
+        EXPECT_TRUE(answered);
+    }
+
+    speed_t lineSpeed() const
+    {
+        termios tio{};
+        EXPECT_EQ(tcgetattr(sim.ptySlaveDescriptor(), &tio), 0);
+        return cfgetospeed(&tio);
+    }
 };
+
+// The demo's port is a pseudo-terminal, which has no modem-control lines and refuses parity.
+// Settings, then OK, in each state: the port and the window stay as they were and the new
+// settings hold on the line; a refused setting says so once and the link goes on.
+TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine)
+{
+    // PortOpen, nothing changed; a byte that arrives while the dialog is open is taken in.
+    settingsOk([this](TSetupDialog&) {
+        sim.sendUnsolicited("Q");
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->Values.RxCount == 1; }, 2000));
+    });
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    EXPECT_EQ(form->Values.RxBuffer, "Q");
+
+    // Linked, nothing changed, then a new baud rate.
+    connectLinked();
+    settingsOk([](TSetupDialog&) {});
+    settingsOk([](TSetupDialog& dialog) { dialog.BaudRateList->setCurrentText("19200"); });
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_EQ(form->ComPort->BaudRate(), br19200);
+    EXPECT_EQ(lineSpeed(), speed_t(B19200));
+    EXPECT_EQ(linkButtons(), linkedButtons());
+    EXPECT_EQ(form->Label1->text(), "KORVU 1.0");
+
+    // Even parity: one error box; the link stays and Read works.
+    settingsOk([](TSetupDialog& dialog) { dialog.ParityList->setCurrentText("Even"); });
+    EXPECT_EQ(boxTexts(), QStringList{"SetCommState function failed (Error: 22)"});
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_EQ(linkButtons(), linkedButtons());
+    sim.setProgram("\x01\x02\x03\x04");
+    click(form->Button3);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(form->Label4->text(), "2");
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+
+    // PortClosed: the choices wait for the next Open.
+    boxes.clear();
+    click(form->Button_Open);
+    settingsOk([](TSetupDialog& dialog) {
+        dialog.ParityList->setCurrentText("None");
+        dialog.BaudRateList->setCurrentText("1200");
+    });
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(linkButtons(), portClosedButtons());
+    click(form->Button_Open);
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_EQ(lineSpeed(), speed_t(B1200));
+    connectLinked();
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
 {

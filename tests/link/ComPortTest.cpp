@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 namespace {
 
@@ -36,6 +37,32 @@ protected:
     bool receive(qsizetype total)
     {
         return QTest::qWaitFor([&] { return received.size() >= total; }, 3000);
+    }
+
+    // The line settings as the calculator's end of the pseudo-terminal sees them.
+    termios line() const
+    {
+        termios tio{};
+        EXPECT_EQ(tcgetattr(sim.ptySlaveDescriptor(), &tio), 0);
+        return tio;
+    }
+
+    speed_t lineSpeed() const
+    {
+        const termios tio = line();
+        return cfgetospeed(&tio);
+    }
+
+    // A byte each way still crosses the open port.
+    void expectTheLineWorks()
+    {
+        received.clear();
+        sim.clearReceived();
+        sim.sendUnsolicited("!");
+        EXPECT_TRUE(receive(1));
+        EXPECT_EQ(received, "!");
+        port.WriteStr(QByteArray(1, char(0xFF)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sim.received().size() == 1; }, 2000));
     }
 
     KorvuSimulator sim;
@@ -137,4 +164,114 @@ TEST(ComPortFailures, ReportTheStepAndTheSystemsErrorNumber)
             EXPECT_EQ(e.Message(), "Port Not Open");
         }
     }
+}
+
+// What the peer sees of each flow-control mode, set before the open and on the open port. Software
+// flow is XON/XOFF in both directions and nothing more: any other received byte must not restart
+// output that XOFF stopped.
+TEST_F(ComPortTest, FlowControlModesAsTheLineShowsThem)
+{
+    struct Case {
+        TFlowControl mode;
+        bool rtsCts, xon, xoff;
+    };
+    const Case cases[] = {
+        {fcSoftware, false, true, true},
+        {fcHardware, true, false, false},
+        {fcNone, false, false, false},
+        {fcSoftware, false, true, true},
+    };
+    for (bool openFirst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                (FlowControlToStr(c.mode) + (openFirst ? ", open port" : "")).toStdString());
+            if (openFirst) {
+                port.Open();
+                TComPort::Settings settings = port.CurrentSettings();
+                settings.FlowControl.SetFlowControl(c.mode);
+                port.ApplySettings(settings);
+            } else {
+                port.SetFlowControl(c.mode);
+                port.Open();
+            }
+            const termios tio = line();
+            EXPECT_EQ(bool(tio.c_cflag & CRTSCTS), c.rtsCts);
+            EXPECT_EQ(bool(tio.c_iflag & IXON), c.xon);
+            EXPECT_EQ(bool(tio.c_iflag & IXOFF), c.xoff);
+            EXPECT_FALSE(tio.c_iflag & IXANY);
+            if (!openFirst)
+                port.Close();
+        }
+        port.Close();
+    }
+}
+
+// A pseudo-terminal has no modem-control lines and forces eight data bits without parity. New
+// settings on the open port take effect at once and keep the line open; a setting the driver
+// refuses is reported once, by the call, and the line stays usable.
+TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine)
+{
+    QStringList warnings;
+    static QStringList* collected = nullptr;
+    collected = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { *collected << text; });
+    struct Restore {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
+
+    QSignalSpy failed(&port, &TComPort::LineFailed);
+    QSignalSpy closed(&port, &TComPort::AfterClose);
+    port.Open();
+    const auto change = [this](auto edit) {
+        TComPort::Settings settings = port.CurrentSettings();
+        edit(settings);
+        port.ApplySettings(settings);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TComPort::Settings&)> edit;
+        speed_t speed;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TComPort::Settings&) {}, B9600},
+        {"1200 baud", [](TComPort::Settings& s) { s.BaudRate = br1200; }, B1200},
+        {"software flow", [](TComPort::Settings& s) { s.FlowControl.SetFlowControl(fcSoftware); },
+         B1200},
+        {"hardware flow", [](TComPort::Settings& s) { s.FlowControl.SetFlowControl(fcHardware); },
+         B1200},
+        {"two stop bits, 115200 baud",
+         [](TComPort::Settings& s) {
+             s.StopBits = sbTwoStopBits;
+             s.BaudRate = br115200;
+             s.FlowControl.SetFlowControl(fcNone);
+         },
+         B115200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(change(c.edit));
+        EXPECT_TRUE(port.Connected());
+        EXPECT_EQ(lineSpeed(), c.speed);
+        expectTheLineWorks();
+    }
+
+    // Even parity is refused by the pseudo-terminal: one error, from the call itself.
+    try {
+        change([](TComPort::Settings& s) {
+            s.Parity = prEven;
+            s.BaudRate = br2400; // applied all the same
+        });
+        ADD_FAILURE() << "even parity accepted";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Message(), "SetCommState function failed (Error: 22)");
+    }
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(lineSpeed(), speed_t(B2400));
+    expectTheLineWorks();
+    QTest::qWait(100);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
