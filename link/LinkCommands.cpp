@@ -65,7 +65,8 @@ void LinkCommands::Read()
     Delay(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())));
     if (m_values.RxCount == 0)
         m_window.ShowNotice(NoDataNotice);
-    if (m_values.RxCount > MaxProgramBytes) {
+    // The 16-bit count wraps on a reply of 64 KiB or more; the buffer knows the true length.
+    if (m_values.RxCount > MaxProgramBytes || m_values.RxBuffer.size() > MaxProgramBytes) {
         m_window.ShowNotice(TooLargeNotice);
         return;
     }

@@ -119,6 +119,17 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(form->Values.RxBuffer, allBytes(0, 200));
     EXPECT_EQ(cell(1, 1), "00");
 
+    // 65,537 bytes wrap the 16-bit count round to 1; the reply is still far too long.
+    boxes.clear();
+    sim.setProgram(QByteArray(65537, '\x42'));
+    click(form->Button3);
+    EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
+    EXPECT_EQ(form->Values.RxCount, 1);
+    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
+    EXPECT_EQ(form->Label4->text(), "9");
+    EXPECT_EQ(cell(1, 1), "00");
+    EXPECT_EQ(linkButtons(), linkedButtons());
+
     boxes.clear();
     sim.setSilent(true);
     click(form->Button3);
