@@ -427,6 +427,9 @@ TEST_F(ProgramFileTest, TooManyOpenFiles) {
     const int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
+    // The same failure once with descriptors to spare: UndefinedBehaviorSanitizer needs one the
+    // first time it checks an object of a class, and takes the object for a bad one without.
+    EXPECT_EQ(failureOf([&] { ReadProgramFile(path("missing.kvu"), 1024); }).code, ENOENT);
     Failure load{}, saveOver{}, saveNew{};
     {
         LimitLowered limit(RLIMIT_NOFILE, rlim_t(lowestFree));
