@@ -309,12 +309,15 @@ void WriteProgramFile(const QString& path, const QByteArray& bytes) {
         error = closeError;
     // The data are on disk before the name moves, so after a crash the name holds either the
     // old or the new content, whole.
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+    bool renameRefused = false;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) {
         error = errno;
+        renameRefused = isRefusal(error);
+    }
     if (error != 0)
         ::unlink(temporary.constData());
     // A folder with the sticky bit lets only the file's owner replace it.
-    if (hasOld && isRefusal(error)) {
+    if (hasOld && renameRefused) {
         overwrite(oldFile, bytes, target);
         return;
     }
