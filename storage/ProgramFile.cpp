@@ -187,6 +187,73 @@ void writeInPlace(const QByteArray& path, const QByteArray& bytes) {
         fail(error, path);
 }
 
+// Owns a descriptor: closed when it goes, whichever way the save ends.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            closeFile(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int close() { return closeFile(std::exchange(fd, -1)); }
+    int fd;
+};
+
+// The folder's answer when it takes no new file or no replacement of this one.
+bool isRefusal(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// 0, or the errno of the write that failed; writes at offset, whatever the file position.
+int writeAllAt(int fd, const char* data, qsizetype size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return 0;
+}
+
+// Overwrites a plain file in place, for where it cannot be replaced. Nothing is cut first, so a
+// failure keeps the old length and as many old bytes as it can: the part beyond the old end goes
+// first, as growing is what fails most (a full disk, a quota, a size limit), and is taken back
+// when it fails, leaving the old content whole; then the old bytes are overwritten and the file
+// is cut to the new length. Other hard links see the new content too.
+void overwrite(Descriptor& file, const QByteArray& bytes, const QByteArray& path) {
+    const int fd = file.fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        fail(errno, path);
+    const off_t oldSize = st.st_size;
+    const off_t newSize = off_t(bytes.size());
+    if (newSize > oldSize) {
+        const int error =
+            writeAllAt(fd, bytes.constData() + oldSize, qsizetype(newSize - oldSize), oldSize);
+        if (error != 0) {
+            [[maybe_unused]] const bool cut = ::ftruncate(fd, oldSize) == 0;
+            fail(error, path);
+        }
+    }
+    int error = writeAllAt(fd, bytes.constData(), qsizetype(qMin(oldSize, newSize)), 0);
+    if (error == 0 && newSize < oldSize && ::ftruncate(fd, newSize) != 0)
+        error = errno;
+    if (error == 0)
+        error = syncFile(fd);
+    const int closeError = file.close();
+    if (error == 0)
+        error = closeError;
+    if (error != 0)
+        fail(error, path);
+}
+
 } // namespace
 
 EInOutError InOutError(int systemError, const QString& path) {
@@ -209,14 +276,11 @@ void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
         writeInPlace(target, bytes);
         return;
     }
-    if (hasOld) {
-        // The old file is replaced, never written; a file that may not be written is still
-        // refused, as overwriting it in place would be.
-        const int probe = openFile(target, O_WRONLY);
-        if (probe < 0)
-            fail(errno, target);
-        ::close(probe);
-    }
+    // A file that may not be written is refused, as overwriting it would be. Held open, it is
+    // the file to overwrite should the folder refuse the replacement.
+    Descriptor oldFile(hasOld ? openFile(target, O_WRONLY) : -1);
+    if (hasOld && oldFile.fd < 0)
+        fail(errno, target);
 
     // Created like any new file (0666 less the umask and the folder's default rules), where
     // mkstemp would give 0600.
@@ -225,6 +289,10 @@ void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folderOf(target) + '/' + QFile::encodeName(temporaryName());
         fd = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && hasOld && isRefusal(errno)) {
+            overwrite(oldFile, bytes, target);
+            return;
+        }
         if (fd < 0 && errno != EEXIST)
             fail(errno, target);
     }
@@ -245,12 +313,20 @@ void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
         error = closeError;
     // The data are on disk before the name moves, so after a crash the name holds either the
     // old or the new content, whole.
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+    bool renameRefused = false;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) {
         error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        fail(error, target);
+        renameRefused = isRefusal(error);
     }
+    if (error != 0)
+        ::unlink(temporary.constData());
+    // A folder with the sticky bit lets only the file's owner replace it.
+    if (hasOld && renameRefused) {
+        overwrite(oldFile, bytes, target);
+        return;
+    }
+    if (error != 0)
+        fail(error, target);
 }
 
 ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit) {

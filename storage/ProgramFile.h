@@ -22,12 +22,15 @@ private:
 // the step worked on; a missing file is told apart from a missing folder by looking at it.
 EInOutError InOutError(int systemError, const QString& path);
 
-// Stores bytes as the whole content of the file, unchanged. An existing file keeps its content
-// until the new one is completely on disk, and keeps it for good when the save fails: the bytes
-// go to a new file beside it that then takes its place, with the old file's mode (other hard
-// links keep the old content). Only where the folder takes no new file is a writable old file
-// overwritten in place. A symbolic link keeps pointing at the saved file; a device or pipe is
-// written directly. Throws EInOutError.
+// Stores bytes as the whole content of the file, unchanged. Where the folder allows it, an
+// existing file keeps its content until the new one is completely on disk, and keeps it for good
+// when the save fails: the bytes go to a new file beside it that then takes its place, with the
+// old file's mode (other hard links keep the old content). Where the folder takes no new file, or
+// lets only the file's owner replace it (the sticky bit), a writable old file is overwritten in
+// place instead, on Unix; Windows refuses there. Nothing is cut before the new bytes are written,
+// so a failure keeps the old length and as many old bytes as it can; other hard links see the
+// new content. A symbolic link keeps pointing at the saved file; a device or pipe is written
+// directly. Throws EInOutError.
 void WriteProgramFile(const QString& path, const QByteArray& bytes);
 
 struct ProgramFileContent {

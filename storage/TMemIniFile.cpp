@@ -7,6 +7,15 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
@@ -104,17 +113,93 @@ bool hasBlankEnd(const QString& text) {
     return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
 }
 
+#ifndef Q_OS_WIN
+
+int closeFile(int fd) {
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+// Only a plain file is read, and only up to the limit: a pipe, a device or a huge file in its
+// place must neither hold up the start nor fill the memory. Opened without waiting, so that a
+// pipe without a writer is refused rather than waited for; its kind is taken from the opened
+// file, not from its name, which may change in between. A missing file reads as empty.
+bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
+    const QByteArray name = QFile::encodeName(fileName);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT)
+        return true;
+    if (fd < 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    struct stat st;
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (error == 0 && S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (error == 0 && !S_ISREG(st.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    else if (error == 0 && st.st_size > TMemIniFile::MaxFileSize)
+        error = EFBIG;
+    // One byte more than allowed is asked for, to notice a file that grew after fstat.
+    QByteArray bytes(TMemIniFile::MaxFileSize + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (error == 0 && reason.isEmpty() && got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        if (n == 0)
+            break;
+        got += qMax<ssize_t>(n, 0);
+    }
+    if (error == 0 && got > TMemIniFile::MaxFileSize)
+        error = EFBIG;
+    const int closeError = closeFile(fd);
+    if (error == 0 && reason.isEmpty())
+        error = closeError;
+    if (error != 0)
+        reason = qt_error_string(error);
+    if (!reason.isEmpty())
+        return false;
+    bytes.truncate(got);
+    content = std::move(bytes);
+    return true;
+}
+
+#else
+
+bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(fileName))
+            return true;
+        reason = file.errorString();
+        return false;
+    }
+    if (!QFileInfo(fileName).isFile()) {
+        reason = QStringLiteral("Not a regular file");
+        return false;
+    }
+    content = file.read(TMemIniFile::MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        reason = file.errorString();
+    else if (content.size() > TMemIniFile::MaxFileSize)
+        reason = qt_error_string(ERROR_FILE_TOO_LARGE);
+    return reason.isEmpty();
+}
+
+#endif
+
 } // namespace
 
 TMemIniFile::TMemIniFile(const QString& fileName) : m_fileName(fileName) {
-    QFile file(fileName);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (!opened && !QFileInfo::exists(fileName))
-        return;
-    const QByteArray content = opened ? file.readAll() : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-                            .arg(fullPath(), file.errorString()));
+    QByteArray content;
+    QString reason;
+    if (!readFile(fileName, content, reason))
+        throw Exception(
+            QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fullPath(), reason));
     parse(content);
 }
 
@@ -163,10 +248,7 @@ void TMemIniFile::parseLine(QStringView rawLine, qsizetype& current) {
     if (line.isEmpty() || line.front() == QLatin1Char(';'))
         return;
     if (line.size() >= 2 && line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
-        const QString name = trimmed(line.sliced(1, line.size() - 2)).toString();
-        current = sectionAt(name);
-        if (current < 0)
-            current = addSection(name);
+        current = addSection(trimmed(line.sliced(1, line.size() - 2)).toString());
         return;
     }
     if (current < 0)
@@ -181,40 +263,52 @@ void TMemIniFile::parseLine(QStringView rawLine, qsizetype& current) {
         entry.value = trimmed(line.sliced(equals + 1)).toString();
         entry.hasValue = true;
     }
-    if (keyAt(current, entry.key) < 0)
-        addKey(current, std::move(entry));
+    addKey(current, std::move(entry));
 }
 
 qsizetype TMemIniFile::sectionAt(const QString& name) const {
     return m_sectionIndex.value(folded(name), -1);
 }
 
+// A new appearance at the end; the first one of its name is the one found by name.
 qsizetype TMemIniFile::addSection(const QString& name) {
-    m_sectionIndex.insert(folded(name), m_sections.size());
-    m_sections.append(Section{name, {}});
-    return m_sections.size() - 1;
+    const qsizetype at = m_sections.size();
+    const QString key = folded(name);
+    qsizetype first = m_sectionIndex.value(key, -1);
+    if (first < 0) {
+        first = at;
+        m_sectionIndex.insert(key, at);
+    }
+    m_sections.append(Section{name, first, {}});
+    return at;
 }
 
-qsizetype TMemIniFile::keyAt(qsizetype section, const QString& key) const {
-    return m_keyIndex.value(KeyRef{section, folded(key)}, -1);
+std::optional<TMemIniFile::KeyAt> TMemIniFile::keyAt(qsizetype section, const QString& key) const {
+    const auto found = m_keyIndex.constFind(KeyRef{section, folded(key)});
+    if (found == m_keyIndex.cend())
+        return std::nullopt;
+    return *found;
 }
 
-qsizetype TMemIniFile::addKey(qsizetype section, Entry entry) {
-    QList<Entry>& entries = m_sections[section].entries;
-    m_keyIndex.insert(KeyRef{section, folded(entry.key)}, entries.size());
-    entries.append(std::move(entry));
-    return entries.size() - 1;
+// A key at the end of the given appearance; it is found by name only if it is the first.
+TMemIniFile::KeyAt TMemIniFile::addKey(qsizetype section, Entry entry) {
+    Section& in = m_sections[section];
+    const KeyAt at{section, in.entries.size()};
+    const KeyRef ref{in.first, folded(entry.key)};
+    if (!m_keyIndex.contains(ref))
+        m_keyIndex.insert(ref, at);
+    in.entries.append(std::move(entry));
+    return at;
 }
 
 QString TMemIniFile::ReadString(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
     const qsizetype s = sectionAt(section);
-    if (s < 0)
+    const std::optional<KeyAt> at = s < 0 ? std::nullopt : keyAt(s, key);
+    if (!at)
         return defaultValue;
-    const qsizetype k = keyAt(s, key);
-    if (k < 0 || !m_sections[s].entries[k].hasValue)
-        return defaultValue;
-    return m_sections[s].entries[k].value;
+    const Entry& entry = m_sections[at->section].entries[at->entry];
+    return entry.hasValue ? entry.value : defaultValue;
 }
 
 void TMemIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -234,29 +328,36 @@ void TMemIniFile::WriteString(const QString& section, const QString& key, const 
     qsizetype s = sectionAt(sectionName);
     if (s < 0)
         s = addSection(sectionName);
-    qsizetype k = keyAt(s, keyName);
-    if (k < 0)
-        k = addKey(s, Entry{keyName, {}, false});
-    Entry& entry = m_sections[s].entries[k];
+    std::optional<KeyAt> at = keyAt(s, keyName);
+    if (!at)
+        at = addKey(s, Entry{keyName, {}, false});
+    Entry& entry = m_sections[at->section].entries[at->entry];
     entry.value = cleanValue;
     entry.hasValue = true;
 }
 
 QStringList TMemIniFile::sections() const {
     QStringList names;
-    names.reserve(m_sections.size());
-    for (const Section& section : m_sections)
-        names.append(section.name);
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        if (m_sections[s].first == s)
+            names.append(m_sections[s].name);
+    }
     return names;
 }
 
 QStringList TMemIniFile::keys(const QString& section) const {
     QStringList names;
-    const qsizetype s = sectionAt(section);
-    if (s < 0)
-        return names;
-    for (const Entry& entry : m_sections[s].entries)
-        names.append(entry.key);
+    const qsizetype first = sectionAt(section);
+    for (qsizetype s = qMax<qsizetype>(first, 0); first >= 0 && s < m_sections.size(); ++s) {
+        if (m_sections[s].first != first)
+            continue;
+        const QList<Entry>& entries = m_sections[s].entries;
+        for (qsizetype e = 0; e < entries.size(); ++e) {
+            const std::optional<KeyAt> at = keyAt(first, entries[e].key);
+            if (at->section == s && at->entry == e)
+                names.append(entries[e].key);
+        }
+    }
     return names;
 }
 

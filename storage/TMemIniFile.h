@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The settings file held in memory: read whole when made, written whole by UpdateFile.
 //
 // Reading: the text is decoded by its byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE); without
@@ -13,9 +15,10 @@
 // CR and lose the characters up to code 32 at both ends. Empty lines, ";" lines and lines before
 // the first "[section]" are dropped. "key=value" splits at the first "="; a line without "=" is a
 // key without a value, which ReadString treats as missing and UpdateFile writes back as it was.
-// Names match case-insensitively (Unicode case folding). A section that appears again is merged
-// into its first appearance; of keys that appear again in a section, the first one wins and the
-// later ones are dropped.
+// Names match case-insensitively (Unicode case folding). A section or key that appears more than
+// once is kept at each place, as another program may have written it: reading takes a key's first
+// appearance among all appearances of its section, and writing changes that appearance. A key
+// that is nowhere yet goes to the end of the section's first appearance.
 //
 // Writing: "[name]", then "key=value" per key, then an empty line, each line ended by CR LF, in
 // the order read or added, in the encoding read (with its byte-order mark). A new file is UTF-8
@@ -23,8 +26,12 @@
 // read back as UTF-8, is written as UTF-8 instead, so that it reads back to the same text.
 class TMemIniFile {
 public:
+    // A settings file holds a few lines; a larger file is refused rather than read.
+    static constexpr qsizetype MaxFileSize = 1 << 20;
+
     // Reads the whole file; a missing file gives no sections. A file that exists but cannot be
-    // read throws Exception.
+    // read, is no plain file (a folder, a pipe, a device) or is larger than MaxFileSize throws
+    // Exception.
     explicit TMemIniFile(const QString& fileName);
     // The same reading, of bytes given instead of the file's.
     static TMemIniFile fromBytes(const QString& fileName, const QByteArray& content);
@@ -39,6 +46,7 @@ public:
     // with ";" or "[") is refused with Exception. Lone UTF-16 surrogates become U+FFFD.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
+    // Each name once, as ReadString sees the file: in the order of first appearance.
     QStringList sections() const;
     QStringList keys(const QString& section) const; // with or without a value
 
@@ -54,18 +62,24 @@ private:
         QString value;
         bool hasValue = false;
     };
+    // One appearance of a section header and the key lines under it.
     struct Section {
         QString name;
+        qsizetype first; // the index of the first appearance of this name
         QList<Entry> entries;
     };
     // One index for all keys keeps a section cheap: files with many small sections stay small.
     struct KeyRef {
-        qsizetype section;
+        qsizetype section; // first appearance
         QString foldedKey;
         friend bool operator==(const KeyRef&, const KeyRef&) = default;
         friend size_t qHash(const KeyRef& ref, size_t seed) {
             return qHashMulti(seed, ref.section, ref.foldedKey);
         }
+    };
+    struct KeyAt {
+        qsizetype section; // the appearance that holds the key
+        qsizetype entry;
     };
 
     TMemIniFile() = default;
@@ -73,13 +87,13 @@ private:
     void parseLine(QStringView line, qsizetype& current);
     qsizetype sectionAt(const QString& name) const;
     qsizetype addSection(const QString& name);
-    qsizetype keyAt(qsizetype section, const QString& key) const;
-    qsizetype addKey(qsizetype section, Entry entry);
+    std::optional<KeyAt> keyAt(qsizetype section, const QString& key) const;
+    KeyAt addKey(qsizetype section, Entry entry);
     QString fullPath() const;
 
     QString m_fileName;
     Encoding m_encoding = Encoding::Utf8;
-    QList<Section> m_sections;
-    QHash<QString, qsizetype> m_sectionIndex; // folded name -> index in m_sections
-    QHash<KeyRef, qsizetype> m_keyIndex;      // -> index in the section's entries
+    QList<Section> m_sections;                // every appearance, in file order
+    QHash<QString, qsizetype> m_sectionIndex; // folded name -> its first appearance
+    QHash<KeyRef, KeyAt> m_keyIndex;          // -> the key's first appearance
 };

@@ -7,8 +7,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <functional>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,4 +267,64 @@ TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
     EXPECT_FALSE(form->ComPort->Connected());
     EXPECT_EQ(form->Button_Open->text(), "Open");
     EXPECT_EQ(linkButtons(), portClosedButtons());
+}
+
+// Lines another program wrote twice come back unchanged at the close.
+TEST_F(SettingsFile, RepeatedKeysAndSectionsSurviveTheClose)
+{
+    const QByteArray content = "[ComPort]\r\nBaudRate=19200\r\nbaudrate=38400\r\nComPort=COM3\r\n"
+                               "FlowControl=None\r\n\r\n[COMPORT]\r\nComPort=COM4\r\n\r\n";
+    restartWith(content);
+    EXPECT_EQ(form->ComPort->Port(), "COM3");
+    EXPECT_EQ(form->ComPort->BaudRate(), br19200);
+    form->close();
+    EXPECT_EQ(contentOf(ini), content);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A pipe in place of terminal.ini, or a file far larger than settings need, is refused at the
+// start like an unreadable file, and left as it is at the close.
+TEST_F(SettingsFile, APipeOrAHugeFileIsRefusedAndLeftAlone)
+{
+    const QByteArray huge(1024 * 1024 + 1, ';');
+    const QString pipe = settings.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        std::function<void()> make, expectUntouched;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_TRUE(QFile::link(pipe, ini)); },
+         [&] {
+             EXPECT_EQ(QFileInfo(ini).symLinkTarget(), pipe);
+             struct stat st {};
+             ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {[&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write(huge), huge.size());
+         },
+         [&] { EXPECT_EQ(contentOf(ini), huge); }},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        boxes.clear();
+        QFile::remove(ini);
+        c.make();
+        alarm(60); // a start that waits for a writer ends the test program instead of hanging
+        makeForm();
+        alarm(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Trelvan");
+        const QString prefix = QString("Datei %1 kann nicht geöffnet werden. ")
+                                   .arg(QDir(settings.path()).absoluteFilePath("terminal.ini"));
+        EXPECT_TRUE(boxes[0].text.startsWith(prefix)) << boxes[0].text.toStdString();
+        EXPECT_GT(boxes[0].text.size(), prefix.size() + 1) << "no reason given";
+        EXPECT_EQ(form->ComPort->BaudRate(), br1200); // the design's value stays
+        EXPECT_EQ(cell(1, 0), "Code");                // the rest of the start happened
+        form->close();
+        EXPECT_EQ(boxes.size(), 1u);
+        c.expectUntouched();
+    }
 }

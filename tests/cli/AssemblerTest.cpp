@@ -136,7 +136,8 @@ TEST(Assembler, HoldsAtMostOneHundredSteps) {
 // messages that point into the source.
 TEST(Assembler, SurvivesArbitraryBytes) {
     QRandomGenerator random(8);
-    const QByteArray alphabet("STOHALTNOP0123456789ABCDEFabcdef:;-+ \t\r\n\x00\xff\xc3", 45);
+    const QByteArray alphabet =
+        QByteArrayLiteral("STOHALTNOP0123456789ABCDEFabcdef:;-+ \t\r\n\x00\xff\xc3");
     for (int round = 0; round < 2000; ++round) {
         QByteArray source(random.bounded(1, 300), Qt::Uninitialized);
         for (char& c : source)

@@ -17,6 +17,8 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 void PrintTo(const QString& text, std::ostream* os) {
@@ -108,6 +110,9 @@ TEST(IniFileRead, FollowsTheLineRules) {
          "2"},
         {"first key wins", "[S]\nk=1\n[T]\n[s]\nK=2\n"_b, "S", "k", "1"},
         {"section merged", "[S]\na=1\n[T]\n[s]\nb=2\n"_b, "S", "b", "2"},
+        {"first key of all appearances", "[S]\n[T]\nk=0\n[s]\nk=1\nK=2\n[S]\nk=3\n"_b, "S", "k",
+         "1"},
+        {"first key has no value", "[S]\nk\nk=1\n"_b, "S", "k", "(default)"},
         {"missing section", "[S]\nk=1\n"_b, "T", "k", "(default)"},
         {"UTF-16 LE", utf16("[ComPort]\r\nComPort=K\u00F6ln\r\n", true), "ComPort", "ComPort",
          "K\u00F6ln"},
@@ -132,11 +137,16 @@ TEST(IniFileWrite, KeepsOrderAndOtherSectionsDropsComments) {
          "\r\n"_b},
         {"names keep their spelling", "[comport]\nCOMPORT=COM7\nbaudrate=300"_b,
          "[comport]\r\nCOMPORT=COM1\r\nbaudrate=9600\r\nFlowControl=None\r\n\r\n"_b},
+        // Another program's lines stay where they were; the first appearance is the one used.
         {"repeated section and key",
          "[ComPort]\nBaudRate=300\n[X]\nk=1\n[COMPORT]\nbaudrate=600\nx=2"_b,
-         "[ComPort]\r\nBaudRate=9600\r\nx=2\r\nComPort=COM1\r\nFlowControl=None\r\n\r\n[X]\r\nk="
-         "1\r\n"
-         "\r\n"_b},
+         "[ComPort]\r\nBaudRate=9600\r\nComPort=COM1\r\nFlowControl=None\r\n\r\n[X]\r\nk=1\r\n"
+         "\r\n[COMPORT]\r\nbaudrate=600\r\nx=2\r\n\r\n"_b},
+        {"first appearance of a key in a later appearance of its section",
+         "[ComPort]\r\nBaudRate=19200\r\nbaudrate=38400\r\n[X]\r\n[COMPORT]\r\nComPort=COM4\r\n"
+         "flowcontrol=Hardware\r\nComPort=COM5\r\n"_b,
+         "[ComPort]\r\nBaudRate=9600\r\nbaudrate=38400\r\n\r\n[X]\r\n\r\n[COMPORT]\r\n"
+         "ComPort=COM1\r\nflowcontrol=None\r\nComPort=COM5\r\n\r\n"_b},
         {"empty section, key without =", "[Empty]\r[ComPort]\rflag\r"_b,
          "[Empty]\r\n\r\n[ComPort]\r\nflag\r\nComPort=COM1\r\nBaudRate=9600\r\nFlowControl=None\r\n"
          "\r\n"_b},
@@ -389,6 +399,26 @@ TEST_F(IniFileOnDisk, ReplacesAnExistingFileAndWhatALinkPointsTo) {
     EXPECT_EQ(entries(), (QStringList{"real.ini", "terminal.ini"}));
 }
 
+// A file another program wrote with a key twice and a section twice comes back unchanged when
+// the tool writes the values it read.
+TEST_F(IniFileOnDisk, RepeatedKeysAndSectionsSurviveByteForByte) {
+    const QByteArray content = "[ComPort]\r\nComPort=COM3\r\nBaudRate=19200\r\nbaudrate=38400\r\n"
+                               "FlowControl=None\r\n\r\n[COMPORT]\r\nComPort=COM9\r\n"
+                               "Parity=Even\r\n\r\n"_b;
+    writeFile(path("terminal.ini"), content);
+    TMemIniFile ini(path("terminal.ini"));
+    EXPECT_EQ(ini.ReadString("ComPort", "ComPort", ""), "COM3");
+    EXPECT_EQ(ini.ReadString("ComPort", "BaudRate", ""), "19200");
+    EXPECT_EQ(ini.ReadString("comport", "parity", ""), "Even");
+    EXPECT_EQ(ini.sections(), QStringList{"ComPort"});
+    EXPECT_EQ(ini.keys("ComPort"), (QStringList{"ComPort", "BaudRate", "FlowControl", "Parity"}));
+    ini.WriteString("ComPort", "ComPort", "COM3");
+    ini.WriteString("ComPort", "BaudRate", "19200");
+    ini.WriteString("ComPort", "FlowControl", "None");
+    ini.UpdateFile();
+    EXPECT_EQ(fileBytes(path("terminal.ini")), content);
+}
+
 TEST_F(IniFileOnDisk, UnreadableFileThrowsTheOpenMessage) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("terminal.ini")); // fails for root too
     const QString message = messageOf([&] { TMemIniFile ini(path("terminal.ini")); });
@@ -397,6 +427,37 @@ TEST_F(IniFileOnDisk, UnreadableFileThrowsTheOpenMessage) {
     EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
     EXPECT_GT(message.size(), prefix.size()) << "no reason given";
 }
+
+#ifdef Q_OS_UNIX
+// Only a plain file of at most MaxFileSize bytes is read. A pipe must not hold up the start and
+// a device or a huge file must not fill the memory: each is refused like an unreadable file, and
+// left as it is.
+TEST_F(IniFileOnDisk, OnlyAPlainFileOfBoundedSizeIsRead) {
+    const QByteArray fifo = QFile::encodeName(path("pipe"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    writeFile(path("big.ini"), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
+    writeFile(path("full.ini"),
+              "[ComPort]\r\nBaudRate=300\r\n"_b.leftJustified(TMemIniFile::MaxFileSize, ';'));
+    ASSERT_TRUE(QFile::link(path("pipe"), path("pipe.ini")));
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.ini")));
+    const std::pair<QString, QString> refused[] = {
+        {path("pipe.ini"), "pipe behind a link"}, {path("pipe"), "pipe"},
+        {"/dev/zero", "endless device"},          {path("zero.ini"), "device behind a link"},
+        {path("big.ini"), "one byte too many"},
+    };
+    for (const auto& [file, what] : refused) {
+        SCOPED_TRACE(what.toStdString());
+        alarm(20); // a read that waits for a writer ends the test program instead of hanging
+        const QString message = messageOf([&] { TMemIniFile ini(file); });
+        alarm(0);
+        const QString prefix = QString("Datei %1 kann nicht geöffnet werden. ").arg(file);
+        EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+        EXPECT_GT(message.size(), prefix.size()) << "no reason given";
+    }
+    EXPECT_EQ(TMemIniFile(path("full.ini")).ReadString("ComPort", "BaudRate", ""), "300");
+    EXPECT_EQ(fileBytes(path("big.ini")), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
+}
+#endif
 
 TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) {
     struct Case {

@@ -61,8 +61,8 @@ QByteArray pattern(int length) {
     return bytes;
 }
 
-// Root's permission override switched off for this thread while it lives, so a mode that refuses
-// a normal user refuses root as well; nothing to switch off for a normal user.
+// Root's overrides of modes and owners switched off for this thread while it lives, so what
+// refuses a normal user refuses root as well; nothing to switch off for a normal user.
 class PermissionChecks {
 public:
     PermissionChecks() {
@@ -71,7 +71,7 @@ public:
         if (syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_CHOWN})
             reduced[cap / 32].effective &= ~(1u << (cap % 32));
         m_switched = syscall(SYS_capset, &m_header, reduced) == 0;
         m_active = m_switched;
@@ -296,20 +296,109 @@ TEST_F(ProgramFileTest, PermissionsRefuseWithoutHarm) {
         const Failure overReadOnly =
             failureOf([&] { WriteProgramFile(path("readonly.kvu"), "n"); });
         const Failure readSecret = failureOf([&] { ReadProgramFile(path("secret.kvu"), 1024); });
-        // A folder that takes no new file cannot hold the replacement: the old file, though
-        // writable, is not overwritten in place, where a failure half-way would lose it.
-        const Failure overWritable =
-            failureOf([&] { WriteProgramFile(locked + "/writable.kvu", "new writable"); });
+        const Failure overReadOnlyInLocked = failureOf([&] {
+            ASSERT_EQ(chmod(QFile::encodeName(locked + "/writable.kvu").constData(), 0444), 0);
+            WriteProgramFile(locked + "/writable.kvu", "n");
+        });
         EXPECT_EQ(newInLocked.message, denied);
         EXPECT_EQ(overReadOnly.message, denied);
         EXPECT_EQ(readSecret.message, denied);
-        EXPECT_EQ(overWritable.message, denied);
+        EXPECT_EQ(overReadOnlyInLocked.message, denied);
     }
     chmod(QFile::encodeName(locked).constData(), 0755);
     EXPECT_EQ(entries(locked), QStringList{"writable.kvu"});
     EXPECT_EQ(contentOf(locked + "/writable.kvu"), "old writable");
     EXPECT_EQ(contentOf(path("readonly.kvu")), "old readonly");
     EXPECT_EQ(entries(m_dir.path()), (QStringList{"locked", "readonly.kvu", "secret.kvu"}));
+}
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+    uid_t owner;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+FileId idOf(const QString& file) {
+    struct stat st {};
+    if (stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_mode, st.st_uid};
+}
+
+// A folder that takes no new file: a writable file in it is written in place, whatever the old
+// and new lengths; a failure while it grows takes the growth back and keeps the old bytes whole.
+TEST_F(ProgramFileTest, WhereTheFolderTakesNoNewFileAWritableFileIsOverwrittenInPlace) {
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    const QString file = locked + "/prog.kvu";
+    struct Case {
+        QByteArray old, saved;
+    };
+    const Case cases[] = {
+        {pattern(10), pattern(200)},  {pattern(200), bytesOf({0x0D, 0x0A, 0x00})},
+        {pattern(7), QByteArray()},   {QByteArray(), pattern(5)},
+        {pattern(150), pattern(150)}, {pattern(64), QByteArray(64, '\0')},
+    };
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.old.size() << " -> " << c.saved.size() << " bytes");
+        ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0755), 0);
+        put(file, c.old);
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        const FileId before = idOf(file);
+        Failure saved{}, grown{};
+        {
+            PermissionChecks checks;
+            if (!checks.active())
+                GTEST_SKIP() << "cannot switch off root's permission override";
+            saved = failureOf([&] { WriteProgramFile(file, c.saved); });
+            EXPECT_EQ(contentOf(file), c.saved);
+            WriteProgramFile(file, c.old);
+            // Room for part of the growth only: the save is cut short while the file grows.
+            LimitLowered limit(RLIMIT_FSIZE, rlim_t(c.old.size() + 100));
+            grown = failureOf([&] { WriteProgramFile(file, c.old + pattern(300)); });
+        }
+        EXPECT_EQ(saved.code, 0) << saved.message.toStdString();
+        EXPECT_EQ(grown.code, EFBIG);
+        EXPECT_EQ(grown.message, "E/A-Fehler 27");
+        EXPECT_EQ(contentOf(file), c.old);
+        EXPECT_EQ(idOf(file), before); // the same file, its mode and owner unchanged
+        EXPECT_EQ(entries(locked), QStringList{"prog.kvu"});
+    }
+    std::signal(SIGXFSZ, previous);
+    chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+// In a shared folder with the sticky bit only a file's owner may replace it; another user who
+// may write the file still saves it, in place.
+TEST_F(ProgramFileTest, AStickyFolderLetsAWritableFileOfAnotherUserBeSavedInPlace) {
+    const uid_t other = geteuid() + 4321;
+    const QString shared = path("shared");
+    const QString file = shared + "/prog.kvu";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    put(file, pattern(120));
+    const QByteArray folderName = QFile::encodeName(shared);
+    const QByteArray fileName = QFile::encodeName(file);
+    if (chown(fileName.constData(), other, getegid()) != 0 ||
+        chown(folderName.constData(), other, getegid()) != 0)
+        GTEST_SKIP() << "cannot give files to another user";
+    ASSERT_EQ(chmod(fileName.constData(), 0666), 0);
+    ASSERT_EQ(chmod(folderName.constData(), 01777), 0);
+    const FileId before = idOf(file);
+    Failure saved{};
+    {
+        PermissionChecks checks;
+        if (!checks.active())
+            GTEST_SKIP() << "cannot switch off root's permission override";
+        saved = failureOf([&] { WriteProgramFile(file, bytesOf({0x01, 0x02})); });
+    }
+    EXPECT_EQ(saved.code, 0) << saved.message.toStdString();
+    EXPECT_EQ(contentOf(file), bytesOf({0x01, 0x02}));
+    EXPECT_EQ(idOf(file), before);
+    EXPECT_EQ(entries(shared), QStringList{"prog.kvu"});
 }
 
 TEST_F(ProgramFileTest, FailedSaveLeavesTheOldFileOrNone) {
@@ -338,6 +427,9 @@ TEST_F(ProgramFileTest, TooManyOpenFiles) {
     const int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
+    // The same failure once with descriptors to spare: UndefinedBehaviorSanitizer needs one the
+    // first time it checks an object of a class, and takes the object for a bad one without.
+    EXPECT_EQ(failureOf([&] { ReadProgramFile(path("missing.kvu"), 1024); }).code, ENOENT);
     Failure load{}, saveOver{}, saveNew{};
     {
         LimitLowered limit(RLIMIT_NOFILE, rlim_t(lowestFree));
