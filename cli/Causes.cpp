@@ -1,6 +1,7 @@
 #include "Causes.h"
 
 #include "EComPort.h"
+#include "ProgramFile.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -16,13 +17,6 @@
 #endif
 
 namespace {
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
 
 bool isFolder(const QByteArray& path) {
 #ifdef Q_OS_WIN
@@ -119,7 +113,7 @@ QString SystemCause(int error) {
 }
 
 QString FileCause(int error, const QByteArray& nativePath) {
-    if (error == ENOENT && !nativePath.isEmpty() && !isFolder(folderOf(nativePath)))
+    if (error == ENOENT && !nativePath.isEmpty() && !isFolder(FolderOfNative(nativePath)))
         return QStringLiteral("no such folder");
     return SystemCause(error);
 }

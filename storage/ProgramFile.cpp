@@ -69,16 +69,16 @@ QString temporaryName() {
 EInOutError::EInOutError(int errorCode, QString message)
     : Exception(std::move(message)), m_errorCode(errorCode) {}
 
-#ifndef Q_OS_WIN
-
-namespace {
-
-QByteArray folderOf(const QByteArray& path) {
+QByteArray FolderOfNative(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
+
+#ifndef Q_OS_WIN
+
+namespace {
 
 Cause causeOf(int error, const QString& path) {
     switch (error) {
@@ -86,7 +86,7 @@ Cause causeOf(int error, const QString& path) {
         struct stat folder;
         const QByteArray name = QFile::encodeName(path);
         const bool folderExists =
-            ::stat(folderOf(name).constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+            ::stat(FolderOfNative(name).constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
         return folderExists && !name.isEmpty() ? Cause::NotFound : Cause::BadName;
     }
     case ENOTDIR:
@@ -168,7 +168,7 @@ QByteArray followLinks(QByteArray path) {
             fail(ENAMETOOLONG, path);
         target.truncate(n);
         // Joined without cleaning, so the system resolves ".." as it would through the link.
-        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
+        path = target.startsWith('/') ? target : FolderOfNative(path) + '/' + target;
     }
     fail(ELOOP, path);
 }
@@ -287,7 +287,7 @@ void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folderOf(target) + '/' + QFile::encodeName(temporaryName());
+        temporary = FolderOfNative(target) + '/' + QFile::encodeName(temporaryName());
         fd = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && hasOld && isRefusal(errno)) {
             overwrite(oldFile, bytes, target);

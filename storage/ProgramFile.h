@@ -46,3 +46,6 @@ ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit);
 // is no valid text still names its own file.
 void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes);
 ProgramFileContent ReadProgramFileNative(const QByteArray& path, qint64 readLimit);
+
+// The folder part of a system file name: "." for a bare name, "/" for a name in the root.
+QByteArray FolderOfNative(const QByteArray& path);
