@@ -8,12 +8,16 @@
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QtMath>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// How long a peer may take to read the last byte before the port closes under it.
+constexpr int DisconnectCarryMs = 250;
 
 // One candidate port with the link commands' values of its own.
 struct Probe {
@@ -116,6 +120,10 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
         PrintOut(probe->name + QStringLiteral("  ") + PrintableBytes(version));
         ++answered;
     }
+    // Closing a port discards what it has not sent yet, and on a pseudo-terminal what the peer
+    // has not read yet: give each FF the time to leave (ten bits a byte) and to be taken in.
+    if (answered > 0)
+        Delay(int(qCeil(10.0 * 1000.0 / BaudRateValue(options.baudRate))) + DisconnectCarryMs);
     if (answered == 0)
         throw CliError(ExitCode::CalculatorError,
                        QStringLiteral("no calculator answered (%1 of %2 ports asked)")
