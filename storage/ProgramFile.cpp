@@ -1,5 +1,7 @@
 #include "ProgramFile.h"
 
+#include "SystemFile.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -110,43 +112,11 @@ Cause causeOf(int error, const QString& path) {
 }
 
 int openFile(const QByteArray& path, int flags, mode_t mode = 0) {
-    int fd;
-    do
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return SystemFile::Open(path.constData(), flags, mode);
 }
 
-// 0, or the errno of the write that failed. A write may take fewer bytes than offered; the rest
-// is offered again until all are taken.
 int writeAll(int fd, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, next, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO; // neither progress nor an error: the device takes nothing more
-        next += n;
-        left -= n;
-    }
-    return 0;
-}
-
-int syncFile(int fd) {
-    int result;
-    do
-        result = ::fsync(fd);
-    while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
-}
-
-// An interrupted close has still released the descriptor and must not be repeated.
-int closeFile(int fd) {
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    return SystemFile::WriteAll(fd, bytes.constData(), bytes.size());
 }
 
 // The file that path finally names after following symbolic links; it need not exist yet.
@@ -180,7 +150,7 @@ void writeInPlace(const QByteArray& path, const QByteArray& bytes) {
     if (fd < 0)
         fail(errno, path);
     int error = writeAll(fd, bytes);
-    const int closeError = closeFile(fd);
+    const int closeError = SystemFile::Close(fd);
     if (error == 0)
         error = closeError;
     if (error != 0)
@@ -192,34 +162,17 @@ struct Descriptor {
     explicit Descriptor(int f) : fd(f) {}
     ~Descriptor() {
         if (fd >= 0)
-            closeFile(fd);
+            SystemFile::Close(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int close() { return closeFile(std::exchange(fd, -1)); }
+    int close() { return SystemFile::Close(std::exchange(fd, -1)); }
     int fd;
 };
 
 // The folder's answer when it takes no new file or no replacement of this one.
 bool isRefusal(int error) {
     return error == EACCES || error == EPERM;
-}
-
-// 0, or the errno of the write that failed; writes at offset, whatever the file position.
-int writeAllAt(int fd, const char* data, qsizetype size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return 0;
 }
 
 // Overwrites a plain file in place, for where it cannot be replaced. Nothing is cut first, so a
@@ -236,17 +189,17 @@ void overwrite(Descriptor& file, const QByteArray& bytes, const QByteArray& path
     const off_t newSize = off_t(bytes.size());
     if (newSize > oldSize) {
         const int error =
-            writeAllAt(fd, bytes.constData() + oldSize, qsizetype(newSize - oldSize), oldSize);
+            SystemFile::WriteAll(fd, bytes.constData() + oldSize, qsizetype(newSize - oldSize), oldSize);
         if (error != 0) {
             [[maybe_unused]] const bool cut = ::ftruncate(fd, oldSize) == 0;
             fail(error, path);
         }
     }
-    int error = writeAllAt(fd, bytes.constData(), qsizetype(qMin(oldSize, newSize)), 0);
+    int error = SystemFile::WriteAll(fd, bytes.constData(), qsizetype(qMin(oldSize, newSize)), 0);
     if (error == 0 && newSize < oldSize && ::ftruncate(fd, newSize) != 0)
         error = errno;
     if (error == 0)
-        error = syncFile(fd);
+        error = SystemFile::Sync(fd);
     const int closeError = file.close();
     if (error == 0)
         error = closeError;
@@ -307,8 +260,8 @@ void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes) {
     }
     int error = writeAll(fd, bytes);
     if (error == 0)
-        error = syncFile(fd);
-    const int closeError = closeFile(fd);
+        error = SystemFile::Sync(fd);
+    const int closeError = SystemFile::Close(fd);
     if (error == 0)
         error = closeError;
     // The data are on disk before the name moves, so after a crash the name holds either the
@@ -359,7 +312,7 @@ ProgramFileContent ReadProgramFileNative(const QByteArray& name, qint64 readLimi
         got += qMax<ssize_t>(n, 0);
     }
     bytes.truncate(qsizetype(got));
-    const int closeError = closeFile(fd);
+    const int closeError = SystemFile::Close(fd);
     if (error == 0)
         error = closeError;
     if (error != 0)

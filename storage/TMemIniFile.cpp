@@ -1,6 +1,7 @@
 #include "TMemIniFile.h"
 
 #include "Exception.h"
+#include "SystemFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,20 +116,13 @@ bool hasBlankEnd(const QString& text) {
 
 #ifndef Q_OS_WIN
 
-int closeFile(int fd) {
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-}
-
 // Only a plain file is read, and only up to the limit: a pipe, a device or a huge file in its
 // place must neither hold up the start nor fill the memory. Opened without waiting, so that a
 // pipe without a writer is refused rather than waited for; its kind is taken from the opened
 // file, not from its name, which may change in between. A missing file reads as empty.
 bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
     const QByteArray name = QFile::encodeName(fileName);
-    int fd;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    const int fd = SystemFile::Open(name.constData(), O_RDONLY | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT)
         return true;
     if (fd < 0) {
@@ -156,7 +150,7 @@ bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
     }
     if (error == 0 && got > TMemIniFile::MaxFileSize)
         error = EFBIG;
-    const int closeError = closeFile(fd);
+    const int closeError = SystemFile::Close(fd);
     if (error == 0 && reason.isEmpty())
         error = closeError;
     if (error != 0)
@@ -348,7 +342,9 @@ QStringList TMemIniFile::sections() const {
 QStringList TMemIniFile::keys(const QString& section) const {
     QStringList names;
     const qsizetype first = sectionAt(section);
-    for (qsizetype s = qMax<qsizetype>(first, 0); first >= 0 && s < m_sections.size(); ++s) {
+    if (first < 0)
+        return names;
+    for (qsizetype s = first; s < m_sections.size(); ++s) {
         if (m_sections[s].first != first)
             continue;
         const QList<Entry>& entries = m_sections[s].entries;
