@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <cerrno>
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -146,11 +147,7 @@ void TComPort::applyLine()
     QSerialPort* serial = m_serial;
     // Errors the driver raises while the line is being set are no failure of the line: the first
     // refused setting is reported once, below, and the port stays as it is.
-    m_configuring = true;
-    struct Leave {
-        bool& flag;
-        ~Leave() { flag = false; }
-    } leave{m_configuring};
+    const QScopedValueRollback configuring(m_configuring, true);
 
     // Every setting the driver accepts is applied, also after one it refused.
     int refused = 0;
@@ -270,11 +267,7 @@ int TComPort::WriteStr(const QByteArray& bytes)
     if (bytes.isEmpty())
         return 0;
     QSerialPort* serial = m_serial;
-    m_inWrite = true;
-    struct Leave {
-        bool& flag;
-        ~Leave() { flag = false; }
-    } leave{m_inWrite};
+    const QScopedValueRollback inWrite(m_inWrite, true);
 
     QDeadlineTimer deadline(100LL * bytes.size() + 1000);
     clearSystemError();
