@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -389,6 +390,11 @@ void TForm1::LoadProgramFile(const QString& fileName)
     }
     Values.HexImage = StrToHex(Values.ProgramImage);
     ShowProgram();
+}
+
+void TForm1::LoadAtStart(const QString& fileName)
+{
+    QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }
 
 void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }

@@ -78,6 +78,9 @@ public:
 
     // Load with the file already chosen: the same steps, messages and limits.
     void LoadProgramFile(const QString& fileName);
+    // The program file named at start, loaded as a reaction of its own once the window's loop
+    // runs, so that a failure shows over the window.
+    void LoadAtStart(const QString& fileName);
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);

@@ -13,17 +13,6 @@
 namespace {
 const QByteArray AA("\xAA", 1);
 const QByteArray FF("\xFF", 1);
-
-// Runs the program's own loop, which ends once the last window has really closed; 99 when that
-// has not happened within the limit. The limit goes with the loop, so it cannot end a later one.
-int runUntilTheWindowCloses(int limitMs)
-{
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(limitMs);
-    return QCoreApplication::exec();
-}
 } // namespace
 
 // Open, Connect with a reply in two pieces, Read of 4 steps, Connect, Write, Connect, Disconnect:

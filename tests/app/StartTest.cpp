@@ -4,10 +4,13 @@
 #include "SettingsLocation.h"
 #include "StartArguments.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -184,8 +187,12 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(files.isValid());
     }
+    // Returns once the load has run: every load, good or failed, replaces the program in
+    // memory, here a one-byte mark that none of them leaves.
     void start(const QString& file) {
-        TApplication::Guard([&] { form->LoadProgramFile(file); });
+        form->Values.ProgramImage = "\x01";
+        form->LoadAtStart(file);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.ProgramImage != "\x01"; }, 2000));
     }
     QTemporaryDir files;
 };
@@ -209,4 +216,36 @@ TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Error");
     EXPECT_EQ(boxes[1].text, "Datensatz zu groß");
+}
+
+// A close asked for while the real error box of the start load is open waits for OK, as during
+// any other reaction; the close handler runs once.
+TEST_F(StartFile, ACloseWhileTheStartBoxIsOpenWaitsForOk) {
+    SetBoxHook({}); // the real box
+    QString boxText;
+    bool shownWithBox = false, boxStillOpen = false;
+    QPointer<QMessageBox> box;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!open || box)
+            return;
+        box = open;
+        boxText = open->text();
+        form->close();
+        QTest::qWait(200); // room for the window to go, if it were to
+        shownWithBox = form->isVisible();
+        boxStillOpen = box && box->isVisible();
+        if (box)
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start();
+    form->LoadAtStart(files.filePath("missing.kvu"));
+    EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
+    EXPECT_EQ(boxText, "Datei nicht gefunden.");
+    EXPECT_TRUE(shownWithBox);
+    EXPECT_TRUE(boxStillOpen);
+    EXPECT_TRUE(box.isNull()); // closed by OK, not by the window going away
+    EXPECT_FALSE(form->isVisible());
 }

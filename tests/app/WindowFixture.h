@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +72,18 @@ protected:
     std::unique_ptr<TForm1> form;
     std::vector<Box> boxes;
     std::function<void()> onBox;
+
+    // Runs the program's own loop, which ends once the last window has really closed; 99 when
+    // that has not happened within the limit. The limit goes with the loop, so it cannot end a
+    // later one.
+    static int runUntilTheWindowCloses(int limitMs)
+    {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        watchdog.start(limitMs);
+        return QCoreApplication::exec();
+    }
 };
 
 // The window against a simulated calculator on a pseudo-terminal, port already open.
