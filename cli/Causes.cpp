@@ -159,3 +159,7 @@ QString ShownName(const QByteArray& nativeName) {
     }
     return shown;
 }
+
+QString ShownPort(const QString& port) {
+    return ShownName(QFile::encodeName(port));
+}

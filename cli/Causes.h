@@ -20,3 +20,6 @@ QString PortCause(const QString& port, const EComPort& failure);
 // A name from the command line or the system as text for a message; bytes that are no valid
 // text appear as \xNN.
 QString ShownName(const QByteArray& nativeName);
+
+// A port's name as the messages show it: escaped like a file name.
+QString ShownPort(const QString& port);

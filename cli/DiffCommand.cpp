@@ -1,3 +1,4 @@
+#include "Causes.h"
 #include "CliError.h"
 #include "Commands.h"
 #include "Console.h"
@@ -27,5 +28,5 @@ ExitCode DiffCommand(const PortOptions& options, const FileArg& file) {
     }
     NoteOddCount(options, held);
     return ShowDifferences(file.shownAsInput(), program,
-                           QStringLiteral("the calculator on ") + options.port, held);
+                           QStringLiteral("the calculator on ") + ShownPort(options.port), held);
 }

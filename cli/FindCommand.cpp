@@ -5,11 +5,14 @@
 #include "ConsoleLinkWindow.h"
 #include "Delay.h"
 #include "LineTrace.h"
+#include "ReplyJudgement.h"
+#include "StopSignals.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QtMath>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,10 +22,14 @@ namespace {
 // How long a peer may take to read the last byte before the port closes under it.
 constexpr int DisconnectCarryMs = 250;
 
+// At most this many characters of a version are printed: a line that floods is no calculator's.
+constexpr qsizetype ShownVersionChars = 64;
+
 // One candidate port with the link commands' values of its own.
 struct Probe {
-    explicit Probe(const QString& portName) : name(portName) {}
+    explicit Probe(const QString& portName) : name(portName), shown(ShownPort(portName)) {}
     QString name;
+    QString shown;
     TComPort port;
     SharedValues values;
     ConsoleLinkWindow window;
@@ -52,7 +59,20 @@ QStringList candidates(const QStringList& extraPorts) {
 
 void skip(const Probe& probe, const EComPort& failure) {
     PrintErr(
-        QStringLiteral("korvu: %1: %2; skipped").arg(probe.name, PortCause(probe.name, failure)));
+        QStringLiteral("korvu: %1: %2; skipped").arg(probe.shown, PortCause(probe.name, failure)));
+}
+
+// The version escaped, cut to ShownVersionChars with "..." where it is longer.
+QString shownVersion(const QByteArray& version) {
+    QString text;
+    for (qsizetype at = 0; at < version.size(); ++at) {
+        const QString piece = PrintableBytes(version.mid(at, 1));
+        const bool last = at + 1 == version.size();
+        if (text.size() + piece.size() > ShownVersionChars - (last ? 0 : 3))
+            return text + QStringLiteral("...");
+        text += piece;
+    }
+    return text;
 }
 
 } // namespace
@@ -64,6 +84,11 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
                        QStringLiteral("the system lists no serial port; name one with --port"));
 
     std::vector<std::unique_ptr<Probe>> probes;
+    // A stop closes every port that is open.
+    const StopGuard closeAll([&probes] {
+        for (const auto& probe : probes)
+            probe->port.Close();
+    });
     for (const QString& name : names) {
         auto probe = std::make_unique<Probe>(name);
         Probe* p = probe.get();
@@ -76,7 +101,7 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
         QObject::connect(&p->port, &TComPort::LineFailed, &p->port,
                          [p](const EComPort& failure) { p->failure = failure; });
         if (options.trace)
-            TraceLine(p->port, name);
+            TraceLine(p->port, p->shown);
         try {
             p->port.Open();
         } catch (const EComPort& failure) {
@@ -86,13 +111,14 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
         probes.push_back(std::move(probe));
     }
 
-    // Connect on every port at once: each gets its byte, then all share one wait.
+    // Connect on every port at once: each gets its byte queued, and the one shared wait is also
+    // the time its byte has to leave. A port whose output is held back costs no more.
     std::vector<Probe*> asked;
     for (const auto& probe : probes) {
         probe->values.RxCount = 0;
         probe->values.RxBuffer.clear();
         try {
-            probe->port.WriteStr(QByteArray(1, char(LinkCommands::ConnectByte)));
+            probe->port.QueueStr(QByteArray(1, char(LinkCommands::ConnectByte)));
             asked.push_back(probe.get());
         } catch (const EComPort& failure) {
             skip(*probe, failure);
@@ -107,17 +133,27 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
             skip(*probe, *probe->failure);
             continue;
         }
+        if (probe->port.PendingOutput() > 0) {
+            skip(*probe, EComPort(QStringLiteral("WriteFile function failed"), ETIMEDOUT));
+            probe->port.Close();
+            continue;
+        }
         if (probe->values.RxCount == 0)
             continue;
         const QByteArray version = probe->values.RxBuffer;
+        if (const ReplyVerdict verdict = JudgeConnectReply(version);
+            verdict != ReplyVerdict::Answer) {
+            PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->shown, ReplyProblem(verdict)));
+            continue;
+        }
         try {
-            probe->commands.Disconnect();
+            probe->port.QueueStr(QByteArray(1, char(LinkCommands::DisconnectByte)));
         } catch (const EComPort& failure) {
             // The answer counts; the link ends with the port anyway.
             PrintErr(
-                QStringLiteral("korvu: %1: %2").arg(probe->name, PortCause(probe->name, failure)));
+                QStringLiteral("korvu: %1: %2").arg(probe->shown, PortCause(probe->name, failure)));
         }
-        PrintOut(probe->name + QStringLiteral("  ") + PrintableBytes(version));
+        PrintOut(probe->shown + QStringLiteral("  ") + shownVersion(version));
         ++answered;
     }
     // Closing a port discards what it has not sent yet, and on a pseudo-terminal what the peer

@@ -33,11 +33,17 @@ Exit status:
   2  usage error: unknown command or option, a missing or bad argument
   3  a file could not be read or written, standard input and output included
   4  the serial port could not be opened or failed
-  5  the calculator did not answer, sent no program or more than 200 bytes
+  5  the calculator did not answer, sent no program or more than 200 bytes, or the line
+     answers as no calculator does: an echo of what was sent, or no text (a wrong baud rate)
   6  the programs differ: diff, and write --verify or read --verify
   7  an assembler source with errors, or a program the line or the calculator cannot take
 
 Messages go to stderr. On a terminal, transfers show their progress on stdout.
+
+Stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP, a command that uses a port closes it, which
+gives the line its settings back and releases its lock, stores nothing and exits with 128 plus
+the signal's number. Once "S" has told the calculator that a program follows, the program is
+sent in full first (at most the 1000 ms wait and the line's time), and korvu says so.
 )TXT";
 
 const char* const PortOption = R"TXT(
@@ -70,13 +76,16 @@ const char* const Find =
 
 Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
 system lists, and to each PORT given, so use it only where no other device minds that byte.
-All ports are asked at once and share one Connect wait of 1500 ms. A port that answers gets
-the byte FF (Disconnect) and is printed with the answer:
+All ports are asked at once and share one Connect wait of 1500 ms, which is also all the time
+a port gets to send its byte. A port that answers gets the byte FF (Disconnect) and is printed
+with the answer, escaped and cut to 64 characters:
 
   PORT  VERSION
 
-A port that cannot be opened (held by another program, no permission) is named on stderr and
-skipped. Exit status 0 when one port answered or more, 5 when none did.
+A port that cannot be opened (held by another program, no permission) or whose output is held
+back is named on stderr and skipped, and so is a line that echoes the byte AA (a loopback
+cable) or answers with no text (a wrong baud rate). Exit status 0 when one port answered or
+more, 5 when none did.
 
   --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
                 may be given more than once
@@ -88,14 +97,17 @@ const char* const Read =
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and reads
 its program (Read: "R", then 1000 ms for the program's bytes). Prints the version text, and
 after a successful read stores the bytes unchanged in FILE.kvu and prints the step count.
-A silent calculator, an empty answer and an answer of more than 200 bytes are errors (exit 5)
-that leave FILE.kvu as it was. The line has no framing: whatever arrives is the program. An odd
-byte count is pointed out on stderr.
+A silent calculator, an empty answer, an answer of more than 200 bytes, a line that echoes
+the byte AA and a version answer that is no text are errors (exit 5) that leave FILE.kvu as it
+was. The line has no framing: whatever arrives is the program. An odd byte count is pointed out
+on stderr.
 
   -o, --output FILE.kvu   where the program goes (required); "-" is standard output, and the
                           reports then go to stderr
   --verify                read a second time, with its own Connect; when the two reads differ
-                          the steps are listed, nothing is stored and the exit status is 6
+                          the steps are listed, nothing is stored and the exit status is 6.
+                          "Verified" means that two reads agree, and no more; with --flow
+                          Software it is not said, as both reads lose the bytes 11 and 13
 )TXT";
 
 const char* const Write =

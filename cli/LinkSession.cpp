@@ -10,8 +10,25 @@
 
 #include <QtMath>
 
+QString ReplyProblem(ReplyVerdict verdict) {
+    switch (verdict) {
+    case ReplyVerdict::Echo:
+        return QStringLiteral("the line echoes what is sent: no calculator (a loopback cable or "
+                              "an echoing adapter?)");
+    case ReplyVerdict::Garbled:
+        return QStringLiteral("not a calculator's answer (is the baud rate right?)");
+    case ReplyVerdict::Answer:
+        break;
+    }
+    return {};
+}
+
 LinkSession::LinkSession(const PortOptions& options, Progress& progress)
-    : m_options(options), m_progress(progress), m_commands(m_port, m_values, m_window) {
+    : m_options(options), m_shownPort(ShownPort(options.port)), m_progress(progress),
+      m_commands(m_port, m_values, m_window), m_stopGuard([this] {
+          m_progress.clear();
+          m_port.Close();
+      }) {
     // Zero bytes from the line are program data.
     m_port.SetDiscardNull(false);
     m_port.SetPort(options.port);
@@ -24,7 +41,7 @@ LinkSession::LinkSession(const PortOptions& options, Progress& progress)
     QObject::connect(&m_port, &TComPort::LineFailed, &m_port,
                      [this](const EComPort& failure) { m_lineFailure = failure; });
     if (options.trace)
-        TraceLine(m_port, options.port);
+        TraceLine(m_port, m_shownPort);
 }
 
 LinkSession::~LinkSession() {
@@ -42,10 +59,10 @@ template <typename F> void LinkSession::run(const QString& phase, Count count, F
         // A port that failed by itself tells why; the write that found it closed does not.
         const EComPort& cause = m_lineFailure ? *m_lineFailure : failure;
         throw CliError(ExitCode::PortError,
-                       m_options.port + QStringLiteral(": ") + PortCause(m_options.port, cause));
+                       m_shownPort + QStringLiteral(": ") + PortCause(m_options.port, cause));
     }
     if (m_lineFailure)
-        throw CliError(ExitCode::PortError, m_options.port + QStringLiteral(": ") +
+        throw CliError(ExitCode::PortError, m_shownPort + QStringLiteral(": ") +
                                                 PortCause(m_options.port, *m_lineFailure));
 }
 
@@ -59,8 +76,7 @@ void LinkSession::showProgress() {
 }
 
 void LinkSession::open() {
-    run(QStringLiteral("opening %1").arg(m_options.port), Count::Nothing,
-        [this] { m_port.Open(); });
+    run(QStringLiteral("opening %1").arg(m_shownPort), Count::Nothing, [this] { m_port.Open(); });
 }
 
 QByteArray LinkSession::connect() {
@@ -69,8 +85,12 @@ QByteArray LinkSession::connect() {
     m_window.takeNotices();
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
-                       m_options.port + QStringLiteral(": the calculator does not answer"));
-    return m_window.version().toLatin1();
+                       m_shownPort + QStringLiteral(": the calculator does not answer"));
+    const QByteArray version = m_window.version().toLatin1();
+    if (const ReplyVerdict verdict = JudgeConnectReply(version); verdict != ReplyVerdict::Answer)
+        throw CliError(ExitCode::CalculatorError,
+                       m_shownPort + QStringLiteral(": ") + ReplyProblem(verdict));
+    return version;
 }
 
 QByteArray LinkSession::read() {
@@ -78,10 +98,10 @@ QByteArray LinkSession::read() {
     const QStringList notices = m_window.takeNotices();
     if (notices.contains(NoDataNotice))
         throw CliError(ExitCode::CalculatorError,
-                       m_options.port + QStringLiteral(": the calculator sent no program"));
+                       m_shownPort + QStringLiteral(": the calculator sent no program"));
     if (notices.contains(TooLargeNotice))
         throw CliError(ExitCode::CalculatorError,
-                       m_options.port +
+                       m_shownPort +
                            QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
                                           "a program holds")
                                .arg(m_values.RxBuffer.size())
@@ -91,14 +111,23 @@ QByteArray LinkSession::read() {
 
 void LinkSession::write(const QByteArray& program) {
     m_values.ProgramImage = program;
-    run(QStringLiteral("sending %1 bytes").arg(program.size()), Count::Nothing,
-        [this] { m_commands.Write(); });
-    if (m_window.takeNotices().contains(TooLargeNotice))
-        throw CliError(ExitCode::BadProgram,
-                       TooLargeMessage(QStringLiteral("the program"), program.size()));
     // The write returns once the bytes are handed to the system; closing the port then would
     // discard what the line has not carried yet. Ten bits per byte on the wire.
     const int carryMs =
         int(qCeil(10.0 * 1000.0 * double(program.size()) / BaudRateValue(m_options.baudRate)));
-    run(QStringLiteral("storing"), Count::Nothing, [carryMs] { Delay(carryMs + StoreWaitMs); });
+    {
+        // After "S" the calculator takes what follows as its program: a stop before that has
+        // gone would leave it an empty one.
+        const StopDeferral sending(
+            QStringLiteral("sending the program first, so that the calculator does not keep an "
+                           "empty one (at most %1 ms)")
+                .arg(LinkCommands::WriteWaitMs + carryMs));
+        const QString phase = QStringLiteral("sending %1 bytes").arg(program.size());
+        run(phase, Count::Nothing, [this] { m_commands.Write(); });
+        if (m_window.takeNotices().contains(TooLargeNotice))
+            throw CliError(ExitCode::BadProgram,
+                           TooLargeMessage(QStringLiteral("the program"), program.size()));
+        run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });
+    }
+    run(QStringLiteral("storing"), Count::Nothing, [] { Delay(StoreWaitMs); });
 }

@@ -4,7 +4,9 @@
 #include "ConsoleLinkWindow.h"
 #include "EComPort.h"
 #include "LinkCommands.h"
+#include "ReplyJudgement.h"
 #include "SharedValues.h"
+#include "StopSignals.h"
 #include "TComPort.h"
 
 #include <QByteArray>
@@ -21,9 +23,13 @@ struct PortOptions {
     bool trace = false; // every byte on the line to stderr
 };
 
+// What korvu says of a reply that is no calculator's.
+QString ReplyProblem(ReplyVerdict verdict);
+
 // One open port and the link commands on it, with the window's bytes, waits and judgements.
 // Every failure ends as a CliError naming the port: the port's as PortError, the calculator's
-// as CalculatorError.
+// as CalculatorError. A stop signal closes the port and ends korvu, except while a program is
+// on its way to the calculator.
 class LinkSession {
 public:
     // After the program has gone out, the calculator gets this long to store it before the line
@@ -36,7 +42,7 @@ public:
     LinkSession& operator=(const LinkSession&) = delete;
 
     void open();
-    // Returns the calculator's version text.
+    // Returns the calculator's version text. A reply that is an echo or no text is refused.
     QByteArray connect();
     // Returns the calculator's program, at most 200 bytes and at least one.
     QByteArray read();
@@ -51,6 +57,7 @@ private:
     void showProgress();
 
     PortOptions m_options;
+    QString m_shownPort;
     Progress& m_progress;
     TComPort m_port;
     SharedValues m_values;
@@ -59,4 +66,6 @@ private:
     QString m_phase;
     Count m_count = Count::Nothing;
     std::optional<EComPort> m_lineFailure;
+    // Last, so that it goes first: a stop that waited is taken while the port is still there.
+    StopGuard m_stopGuard;
 };

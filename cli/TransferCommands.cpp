@@ -71,8 +71,13 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
     }
     SaveProgram(output, program);
     report(QStringLiteral("Read: ") + SizeText(program));
-    if (verify)
-        report(QStringLiteral("Verified: a second read gave the same bytes"));
+    // Two reads that agree are all a line without framing can vouch for, and with software
+    // flow control not even that: both lose the same bytes.
+    if (verify && options.flowControl == fcSoftware)
+        report(QStringLiteral("Two reads agree, but with --flow Software the bytes 11 and 13 "
+                              "cannot arrive: that is no proof of a whole program"));
+    else if (verify)
+        report(QStringLiteral("Verified: two reads agree"));
     return ExitCode::Ok;
 }
 

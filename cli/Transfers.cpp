@@ -1,5 +1,6 @@
 #include "Transfers.h"
 
+#include "Causes.h"
 #include "CliError.h"
 #include "Commands.h"
 #include "Console.h"
@@ -50,7 +51,7 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program) {
     if (program.size() % 2 == 0)
         return;
     PrintErr(QStringLiteral("korvu: %1: %2 bytes received, an odd count: the last byte is no step")
-                 .arg(options.port)
+                 .arg(ShownPort(options.port))
                  .arg(program.size()));
 }
 

@@ -139,6 +139,7 @@ void TComPort::Open()
     }
     connect(serial, &QSerialPort::readyRead, this, &TComPort::collectInput);
     connect(serial, &QSerialPort::errorOccurred, this, &TComPort::onError);
+    connect(serial, &QSerialPort::bytesWritten, this, &TComPort::reportQueued);
     emit AfterOpen();
 }
 
@@ -218,6 +219,7 @@ void TComPort::Close()
     // Close may run inside the port object's own signal: let it go once that has returned.
     serial->deleteLater();
     m_input.clear();
+    m_queued.clear();
     emit AfterClose();
 }
 
@@ -294,6 +296,27 @@ int TComPort::WriteStr(const QByteArray& bytes)
     }
     emit BytesSent(bytes);
     return int(bytes.size());
+}
+
+void TComPort::QueueStr(const QByteArray& bytes)
+{
+    if (!Connected())
+        throw EComPort(QStringLiteral("Port Not Open"));
+    clearSystemError();
+    if (m_serial->write(bytes) != bytes.size())
+        throw EComPort(QStringLiteral("WriteFile function failed"), lastSystemError(EIO));
+    m_queued.append(bytes);
+}
+
+qint64 TComPort::PendingOutput() const { return m_serial ? m_serial->bytesToWrite() : 0; }
+
+void TComPort::reportQueued(qint64 count)
+{
+    // Queued bytes leave ahead of any later blocking write, which reports its own.
+    const QByteArray sent = m_queued.left(count);
+    m_queued.remove(0, sent.size());
+    if (!sent.isEmpty())
+        emit BytesSent(sent);
 }
 
 void TComPort::onError(QSerialPort::SerialPortError error)

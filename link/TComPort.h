@@ -54,6 +54,10 @@ public:
     // EComPort when the line fails or has not taken them within 100 ms per byte plus 1000 ms.
     // Dispatches no window events and raises no receive event meanwhile.
     int WriteStr(const QByteArray& bytes);
+    // Hands the bytes to the port and returns at once: they leave while events are dispatched,
+    // as the line takes them. PendingOutput tells how many have not left yet.
+    void QueueStr(const QByteArray& bytes);
+    qint64 PendingOutput() const;
     // Takes up to count bytes that are already waiting; never waits.
     QByteArray ReadStr(int count);
     // Bytes received and not yet taken.
@@ -74,6 +78,7 @@ private:
     void collectInput();
     void deliverInput();
     void onError(QSerialPort::SerialPortError error);
+    void reportQueued(qint64 count);
     // Applies every line setting to the open port; raises EComPort("SetCommState function
     // failed") with the first refusal's error number.
     void applyLine();
@@ -85,6 +90,7 @@ private:
     bool m_discardNull = true;
     QPointer<QSerialPort> m_serial;
     QByteArray m_input;
+    QByteArray m_queued; // queued bytes the line has not taken yet
     bool m_inWrite = false;
     bool m_configuring = false;
     bool m_deliveryQueued = false;

@@ -61,6 +61,9 @@ public:
     // Flips every bit of this byte of each program stored by "S"; negative: off.
     void setCorruptStoredByte(int index) { m_corruptIndex = index; }
     void setProgramTimeouts(int firstByteMs, int gapMs);
+    // The line sends back every byte it receives, ahead of any answer; with setSilent, the line
+    // is a loopback cable with no calculator on it.
+    void setEcho(bool echo) { m_line.setEcho(echo); }
 
     // Bytes nobody asked for, sent at once, ahead of any answer still waiting for its delay.
     void sendUnsolicited(const QByteArray& bytes);

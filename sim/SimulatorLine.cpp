@@ -198,15 +198,21 @@ void SimulatorLine::readPty() {
         fail(n == 0 ? QStringLiteral("pseudo-terminal closed") : systemError("reading"));
         break;
     }
-    if (!bytes.isEmpty())
-        emit dataReceived(bytes);
+    receive(bytes);
 #endif
 }
 
 void SimulatorLine::readPort() {
-    const QByteArray bytes = m_serial->readAll();
-    if (!bytes.isEmpty())
-        emit dataReceived(bytes);
+    receive(m_serial->readAll());
+}
+
+void SimulatorLine::receive(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return;
+    // The echo goes out before anything the calculator answers.
+    if (m_echo)
+        send(bytes);
+    emit dataReceived(bytes);
 }
 
 void SimulatorLine::flushOutput(bool announceDrained) {

@@ -37,6 +37,8 @@ public:
     bool isIdle() const;
     // Hang up once this many more bytes have gone out; a negative count never hangs up.
     void setHangUpAfter(qint64 bytes);
+    // Sends every received byte straight back, as a loopback cable or an echoing adapter does.
+    void setEcho(bool echo) { m_echo = echo; }
 
 signals:
     void dataReceived(const QByteArray& bytes);
@@ -58,6 +60,7 @@ private:
     void checkHangUpLinger();
     void finishHangUp();
     void fail(const QString& message);
+    void receive(const QByteArray& bytes);
 
     int m_master = -1;
     int m_keptSlave = -1;
@@ -71,6 +74,7 @@ private:
     qint64 m_hangUpAfter = -1;
     qint64 m_sentSinceHangUpSet = 0;
     bool m_hangingUp = false;
+    bool m_echo = false;
     int m_lingerWaited = 0;
     QTimer m_lingerTimer;
 };

@@ -149,9 +149,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Answer each command MS milliseconds late."),
                                    QStringLiteral("MS"));
+    const QCommandLineOption echo(
+        QStringLiteral("echo"),
+        QStringLiteral("Send back every byte received, as a loopback cable or an echoing "
+                       "adapter does; with --silent nothing else."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log each command and byte count to stderr."));
-    parser.addOptions({port, baud, version, program, save, link, silent, delay, verbose});
+    parser.addOptions({port, baud, version, program, save, link, silent, delay, echo, verbose});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -191,6 +195,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(version))
         sim.setVersion(parser.value(version).toLatin1());
     sim.setSilent(parser.isSet(silent));
+    sim.setEcho(parser.isSet(echo));
     sim.setReplyDelay(delayMs);
     QString error;
     if (parser.isSet(program) && !sim.loadProgram(parser.value(program), &error)) {

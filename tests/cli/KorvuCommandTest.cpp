@@ -103,6 +103,9 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
     const QString missing = dir.filePath("missing.kvu");
     const QString noFolder = dir.filePath("no/such/folder/out.kvu");
     const QString noPort = dir.filePath("ttyNone");
+    // A name with a terminal's control sequence in it shows as a file name does.
+    const QString escapePort = dir.filePath("tty\x1B[2JNone");
+    const QString shownEscapePort = dir.filePath("tty\\x1B[2JNone");
 
     const struct {
         QStringList arguments;
@@ -134,6 +137,10 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         {{"read", "--port", noPort, "-o", dir.filePath("r.kvu")},
          4,
          noPort + ": cannot open: no such port"},
+        {{"read", "--port", escapePort, "-o", dir.filePath("r.kvu")},
+         4,
+         shownEscapePort + ": cannot open: no such port"},
+        {{"diff", "--port", escapePort, good}, 4, shownEscapePort + ": cannot open: no such port"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -141,13 +148,16 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.startsWith("korvu: " + c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(run.err.contains(u'\x1B'));
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("r.kvu")));
     // The ports the system lists are asked too, and may say their own.
-    const KorvuRun find = runKorvu({"find", "--port", noPort});
+    const KorvuRun find = runKorvu({"find", "--port", noPort, "--port", escapePort});
     EXPECT_EQ(find.exitCode, 5);
-    EXPECT_TRUE(find.err.contains("korvu: " + noPort + ": cannot open: no such port; skipped\n"))
-        << find.err.toStdString();
+    for (const QString& port : {noPort, shownEscapePort})
+        EXPECT_TRUE(find.err.contains("korvu: " + port + ": cannot open: no such port; skipped\n"))
+            << find.err.toStdString();
+    EXPECT_FALSE(find.err.contains(u'\x1B'));
     EXPECT_TRUE(find.err.contains("korvu: no calculator answered")) << find.err.toStdString();
 
     // Results that cannot be written fail with the reason instead of passing for done.

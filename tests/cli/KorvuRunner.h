@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,7 +26,14 @@ struct KorvuRun {
     QByteArray out;
     QString err;
     qint64 elapsedMs = -1; // from start to end
+    qint64 pid = 0;        // once started, for the signals a test sends
 };
+
+// The stop signals as a terminal's foreground job gets them, whatever this test inherited.
+inline void defaultStopSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        std::signal(signal, SIG_DFL);
+}
 
 inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -37,6 +45,10 @@ inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
             process->setStandardOutputFile(run->stdoutFile, QIODevice::Append);
         QObject::connect(process.get(), &QProcess::finished, process.get(),
                          [run, &clock] { run->elapsedMs = clock.elapsed(); });
+        QProcess* started = process.get();
+        QObject::connect(started, &QProcess::started, started,
+                         [run, started] { run->pid = started->processId(); });
+        started->setChildProcessModifier(defaultStopSignals);
         if (run->shellScript.isEmpty()) {
             process->start(QStringLiteral(KORVU_EXECUTABLE), run->arguments);
             continue;

@@ -213,8 +213,8 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
         {"read", "--verify", "--port", steady.sim.deviceName(), "-o", dir.filePath("steady.kvu")}};
     KorvuRun readChanging{{"read", "--verify", "--port", changing.sim.deviceName(), "-o",
                            dir.filePath("changing.kvu")}};
-    KorvuRun readSoftware{{"read", "--flow", "Software", "--port", software.sim.deviceName(), "-o",
-                           dir.filePath("software.kvu")}};
+    KorvuRun readSoftware{{"read", "--flow", "Software", "--verify", "--port",
+                           software.sim.deviceName(), "-o", dir.filePath("software.kvu")}};
     KorvuRun writeEmpty{{"write", "--port", empty.sim.deviceName(), dir.filePath("empty.kvu")}};
     runAll({&readTraced, &diffSame, &diffDiffers, &readSteady, &readChanging, &readSoftware,
             &writeEmpty});
@@ -256,9 +256,8 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
                   .toStdString());
 
     EXPECT_EQ(readSteady.exitCode, 0) << readSteady.err.toStdString();
-    EXPECT_EQ(readSteady.out, "Version: " + Version +
-                                  "\nRead: 3 steps (6 bytes)\nVerified: a second read gave the "
-                                  "same bytes\n");
+    EXPECT_EQ(readSteady.out,
+              "Version: " + Version + "\nRead: 3 steps (6 bytes)\nVerified: two reads agree\n");
     EXPECT_EQ(readFile(dir.filePath("steady.kvu")), held);
     EXPECT_EQ(steady.sim.received(), AA + "R" + AA + "R");
     EXPECT_EQ(readChanging.exitCode, 6);
@@ -272,6 +271,12 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
     EXPECT_TRUE(readSoftware.err.startsWith(
         "korvu: note: with --flow Software the bytes 11 and 13 cannot arrive"))
         << readSoftware.err.toStdString();
+    // Both reads lose the same bytes: their agreeing proves nothing.
+    EXPECT_EQ(readSoftware.out, "Version: " + Version +
+                                    "\nRead: 3 steps (6 bytes)\nTwo reads agree, but with --flow "
+                                    "Software the bytes 11 and 13 cannot arrive: that is no proof "
+                                    "of a whole program\n");
+    EXPECT_EQ(software.sim.received(), AA + "R" + AA + "R");
 
     // An empty program is valid: written, with a notice.
     EXPECT_EQ(writeEmpty.exitCode, 0) << writeEmpty.err.toStdString();

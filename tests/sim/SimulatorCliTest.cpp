@@ -66,7 +66,7 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
     const Outcome help = runToEnd({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--port", "--baud", "--version-text", "--program", "--save",
-                               "--link", "--silent", "--delay", "--verbose", "--version"})
+                               "--link", "--silent", "--delay", "--echo", "--verbose", "--version"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     // The program's name, however it was started.
     EXPECT_TRUE(help.out.startsWith("Usage: korvu-sim [options]\n")) << help.out.constData();

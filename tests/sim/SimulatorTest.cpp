@@ -177,6 +177,24 @@ TEST_F(SimulatorTest, SilentCalculatorHearsButAnswersNothing) {
     EXPECT_EQ(commands.size(), 2);
 }
 
+// An echoing adapter sends each byte back ahead of the calculator's answer, program data too;
+// a loopback cable is the same line with no calculator on it.
+TEST_F(SimulatorTest, EchoingLineSendsBackEveryByteAheadOfTheAnswer) {
+    sim.setEcho(true);
+    sim.setProgram("AB");
+    send("\xAA");
+    EXPECT_EQ(readFor(200), "\xAA" + sim.version());
+    received.clear();
+    send("R");
+    EXPECT_EQ(readFor(200), "RAB");
+    received.clear();
+    sim.setSilent(true);
+    const QByteArray bytes = allByteValues();
+    send(bytes);
+    EXPECT_EQ(readCount(bytes.size()), bytes);
+    EXPECT_TRUE(readFor(100) == bytes);
+}
+
 TEST_F(SimulatorTest, DelayedAnswerComesLate) {
     sim.setReplyDelay(300);
     send("\xAA");

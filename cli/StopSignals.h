@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// korvu told to stop (SIGINT, SIGTERM, SIGHUP) while it uses a port ends cleanly: the port is
+// closed, which gives the line its settings back and releases its lock, nothing is stored, and
+// korvu exits with 128 + the signal's number. Outside a port's use the signals act as usual, and
+// a signal that was ignored when korvu started stays ignored (nohup).
+
+// Writing to a pipe whose reader has gone fails with EPIPE, an output error, instead of killing
+// korvu. Call first thing in main.
+void IgnoreBrokenPipe();
+
+// While one lives, the stop signals are caught. When one comes, the cleanups of all living
+// guards run, newest first, and korvu ends; a signal that comes during a blocking step is taken
+// as soon as the step returns, at the latest when the last guard goes.
+class StopGuard {
+public:
+    explicit StopGuard(std::function<void()> cleanup);
+    ~StopGuard();
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+
+private:
+    std::function<void()> m_cleanup;
+};
+
+// While one lives, a stop waits, with note said once on stderr: what the calculator has been
+// told to expect is sent in full first. The stop is taken when the last deferral goes.
+class StopDeferral {
+public:
+    explicit StopDeferral(const QString& note);
+    ~StopDeferral();
+    StopDeferral(const StopDeferral&) = delete;
+    StopDeferral& operator=(const StopDeferral&) = delete;
+};

@@ -1,0 +1,38 @@
+#include "ReplyJudgement.h"
+
+#include "LinkCommands.h"
+
+namespace {
+
+bool isTextByte(quint8 b) {
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n';
+}
+
+bool isVisible(quint8 b) {
+    return b > 0x20 && b < 0x7F;
+}
+
+} // namespace
+
+ReplyVerdict JudgeConnectReply(const QByteArray& reply) {
+    if (reply.isEmpty())
+        return ReplyVerdict::Answer;
+    if (quint8(reply.front()) == LinkCommands::ConnectByte)
+        return ReplyVerdict::Echo;
+    bool visible = false;
+    for (const char c : reply) {
+        if (!isTextByte(quint8(c)))
+            return ReplyVerdict::Garbled;
+        visible = visible || isVisible(quint8(c));
+    }
+    if (!visible)
+        return ReplyVerdict::Garbled;
+    return ReplyVerdict::Answer;
+}
+
+ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict) {
+    if (connectVerdict == ReplyVerdict::Echo && !reply.isEmpty() &&
+        quint8(reply.front()) == LinkCommands::ReadByte)
+        return ReplyVerdict::Echo;
+    return ReplyVerdict::Answer;
+}

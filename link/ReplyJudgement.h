@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+// What a reply tells about the far end of the line. The line has no framing: a reply is whatever
+// arrived during the wait, so only its first bytes and the kind of its bytes can tell a calculator
+// from a line that sends back what it is sent (a loopback cable, an echoing adapter) or from one
+// that garbles every byte (the wrong baud rate).
+enum class ReplyVerdict {
+    Answer,  // may well be the calculator's
+    Echo,    // begins with the command that asked for it: the line echoes
+    Garbled, // no text, which a calculator's version always is
+};
+
+// Connect's reply, one byte or more. The version text is printable ASCII; tabs and line ends
+// may stand in it, but at least one visible character.
+ReplyVerdict JudgeConnectReply(const QByteArray& reply);
+
+// Read's reply. A program may hold any byte, "R" first included: only after a Connect whose
+// reply was an echo does a reply that begins with "R" tell of an echo too.
+ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict);

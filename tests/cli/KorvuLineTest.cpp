@@ -1,0 +1,231 @@
+#include "KorvuRunner.h"
+#include "KorvuSimulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <termios.h>
+
+namespace {
+
+const QByteArray AA("\xAA", 1);
+const QByteArray FF("\xFF", 1);
+const QByteArray Program("\x07\x05\x0E\x00\x80\xFF", 6);
+const QString EchoMessage = QStringLiteral(
+    "the line echoes what is sent: no calculator (a loopback cable or an echoing adapter?)");
+const QString GarbleMessage = QStringLiteral("not a calculator's answer (is the baud rate right?)");
+
+struct Calculator {
+    KorvuSimulator sim;
+    Calculator() { EXPECT_TRUE(sim.openPty()); }
+    QString port() const { return sim.deviceName(); }
+};
+
+} // namespace
+
+// Runs at once, each with the real Connect wait: a loopback cable and an echoing adapter in front
+// of a calculator are no calculator to read from, write to or compare with, and neither is a
+// line whose answer is no text. find prints only what may be a calculator's version, escaped and
+// cut short, and a port whose output is held back costs it no more than the one shared wait.
+TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prog.kvu");
+    ASSERT_TRUE(writeFile(file, Program));
+    Calculator loopback, adapter, garbler, writeLoopback, good, chatty, flood, held[3];
+    for (Calculator* c : {&loopback, &writeLoopback}) {
+        c->sim.setEcho(true);
+        c->sim.setSilent(true);
+    }
+    adapter.sim.setEcho(true);
+    adapter.sim.setProgram(Program);
+    // What a calculator's version looks like on a line at the wrong rate.
+    garbler.sim.setVersion(QByteArray("\xF8\x80\x00\xFE\x9C", 5));
+    garbler.sim.setProgram(Program);
+    chatty.sim.setVersion("KORVU\t" + QByteArray("0123456789").repeated(10));
+    QByteArray junk(5 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 131 + i / 251) & 0xFF);
+    flood.sim.setVersion(junk);
+    // Output stopped as by an XOFF: the byte AA cannot leave these ports.
+    for (Calculator& c : held)
+        ASSERT_EQ(tcflow(c.sim.ptySlaveDescriptor(), TCOOFF), 0);
+
+    KorvuRun readLoopback{{"read", "--verify", "--port", loopback.port(), "-o", dir.filePath("a")}};
+    KorvuRun diffAdapter{{"diff", "--port", adapter.port(), file}};
+    KorvuRun readGarbler{{"read", "--port", garbler.port(), "-o", dir.filePath("b")}};
+    KorvuRun writeToLoopback{{"write", "--port", writeLoopback.port(), file}};
+    KorvuRun find{{"find", "--port", good.port(), "--port", loopback.port(), "--port",
+                   held[0].port(), "--port", chatty.port(), "--port", held[1].port(), "--port",
+                   flood.port(), "--port", held[2].port(), "--port", garbler.port()}};
+    // find asks loopback and garbler while the others have done with them.
+    runAll({&readLoopback, &diffAdapter, &readGarbler, &writeToLoopback});
+    for (Calculator* c : {&loopback, &garbler})
+        c->sim.clearReceived();
+    runAll({&find});
+
+    const struct {
+        const char* name;
+        const KorvuRun& run;
+        const Calculator& line;
+        QString message;
+    } refused[] = {
+        {"read --verify on a loopback", readLoopback, loopback, EchoMessage},
+        {"diff on an echoing adapter", diffAdapter, adapter, EchoMessage},
+        {"read at the wrong rate", readGarbler, garbler, GarbleMessage},
+        {"write on a loopback", writeToLoopback, writeLoopback, EchoMessage},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.run.exitCode, 5);
+        EXPECT_EQ(r.run.err, "korvu: " + r.line.port() + ": " + r.message + "\n");
+        EXPECT_TRUE(r.run.out.isEmpty()) << r.run.out.constData();
+    }
+    // Nothing stored, nothing sent after the Connect byte.
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files) == QStringList{"prog.kvu"});
+    EXPECT_EQ(writeLoopback.sim.received(), AA);
+    EXPECT_EQ(adapter.sim.received(), AA);
+
+    EXPECT_EQ(find.exitCode, 0) << find.err.toStdString();
+    // 64 characters: the tab escaped, 52 digits, "...".
+    const QByteArray shownChatty = "KORVU\\x09" + QByteArray("0123456789").repeated(6).left(52);
+    EXPECT_EQ(find.out, good.port().toUtf8() + "  KORVU 1.0\n" + chatty.port().toUtf8() + "  " +
+                            shownChatty + "...\n");
+    for (const QString& line :
+         {loopback.port() + ": " + EchoMessage, flood.port() + ": " + GarbleMessage,
+          garbler.port() + ": " + GarbleMessage,
+          held[0].port() + ": sending failed: timed out; skipped",
+          held[1].port() + ": sending failed: timed out; skipped",
+          held[2].port() + ": sending failed: timed out; skipped"})
+        EXPECT_TRUE(find.err.contains("korvu: " + line + "\n")) << line.toStdString();
+    // Only the answering links are ended.
+    EXPECT_EQ(good.sim.received(), AA + FF);
+    EXPECT_EQ(chatty.sim.received(), AA + FF);
+    EXPECT_EQ(loopback.sim.received(), AA);
+    EXPECT_EQ(garbler.sim.received(), AA);
+    for (const Calculator& c : held)
+        EXPECT_EQ(c.sim.received(), QByteArray());
+    // One after another, each held port would add its write limit of 1100 ms.
+    EXPECT_LT(find.elapsedMs, 2 * 1500) << find.elapsedMs;
+}
+
+namespace {
+
+// The lock file the serial layer keeps while it holds port, in whichever of its folders it
+// uses; empty when there is none.
+QString lockFileOf(const QString& port) {
+    QString bare = port;
+    if (bare.startsWith("/dev/"))
+        bare.remove(0, 5);
+    const QStringList names = {"LCK.." + QString(port).replace(u'/', u'_'),
+                               "LCK.." + bare.replace(u'/', u'_')};
+    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"),
+                                  QStringLiteral("/tmp"), QDir::tempPath()}) {
+        for (const QString& name : names) {
+            if (QFile::exists(folder + u'/' + name))
+                return folder + u'/' + name;
+        }
+    }
+    return {};
+}
+
+bool sameLine(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b) && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+} // namespace
+
+// Runs at once: a stop signal in the Connect wait, in the Read wait and right after "S", and a
+// reader of the program that has gone. Each stopped transfer gives the line its settings and
+// lock back, leaves the output as it was and exits with 128 + the signal; a program the
+// calculator has been told to expect is sent in full first.
+TEST(KorvuLine, EndsCleanlyOnStopSignals) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept.kvu");
+    ASSERT_TRUE(writeFile(kept, "an older program"));
+    const QString fresh = dir.filePath("fresh.kvu");
+    const QString file = dir.filePath("prog.kvu");
+    ASSERT_TRUE(writeFile(file, Program));
+    Calculator atConnect, atRead, onHangUp, atWrite, toPipe;
+    for (Calculator* c : {&atConnect, &atRead, &onHangUp, &toPipe})
+        c->sim.setProgram(Program);
+    atWrite.sim.setProgram("old");
+
+    KorvuRun readInt{
+        {"read", "--port", atConnect.port(), "--baud", "2400", "--flow", "Hardware", "-o", kept}};
+    KorvuRun readTerm{{"read", "--port", atRead.port(), "--flow", "Software", "-o", fresh}};
+    KorvuRun readHup{{"read", "--port", onHangUp.port(), "-o", "-"}};
+    KorvuRun writeInt{{"write", "--port", atWrite.port(), file}};
+    KorvuRun pipe({});
+    pipe.shellScript = QStringLiteral("{ \"$KORVU\" read --port '%1' -o -; echo \"exit $?\" >&2; "
+                                      "} | true")
+                           .arg(toPipe.port());
+
+    struct Stop {
+        Calculator& line;
+        quint8 command;
+        KorvuRun& run;
+        int signal;
+        const char* name;
+        termios before{};
+        QString lock;
+        qint64 sentAtMs = -1;
+    };
+    Stop stops[] = {
+        {atConnect, KorvuSimulator::ConnectCommand, readInt, SIGINT, "SIGINT"},
+        {atRead, KorvuSimulator::ReadCommand, readTerm, SIGTERM, "SIGTERM"},
+        {onHangUp, KorvuSimulator::ConnectCommand, readHup, SIGHUP, "SIGHUP"},
+        {atWrite, KorvuSimulator::WriteCommand, writeInt, SIGINT, "SIGINT"},
+    };
+    QElapsedTimer clock;
+    for (Stop& s : stops) {
+        ASSERT_EQ(tcgetattr(s.line.sim.ptySlaveDescriptor(), &s.before), 0);
+        QObject::connect(&s.line.sim, &KorvuSimulator::commandReceived, [&s, &clock](quint8 c) {
+            if (c != s.command || s.sentAtMs >= 0)
+                return;
+            s.lock = lockFileOf(s.line.port());
+            ::kill(pid_t(s.run.pid), s.signal);
+            s.sentAtMs = clock.elapsed();
+        });
+    }
+    clock.start();
+    runAll({&readInt, &readTerm, &readHup, &writeInt, &pipe});
+
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.run.arguments.join(' ').toStdString());
+        ASSERT_GE(s.sentAtMs, 0);
+        EXPECT_EQ(s.run.exitCode, 128 + s.signal) << s.run.err.toStdString();
+        EXPECT_TRUE(s.run.err.endsWith(QStringLiteral("korvu: stopped by %1\n").arg(s.name)))
+            << s.run.err.toStdString();
+        EXPECT_FALSE(s.lock.isEmpty());
+        EXPECT_FALSE(QFile::exists(s.lock)) << s.lock.toStdString();
+        termios after{};
+        ASSERT_EQ(tcgetattr(s.line.sim.ptySlaveDescriptor(), &after), 0);
+        EXPECT_TRUE(sameLine(s.before, after));
+    }
+    // A stop in the Connect wait does not sit it out.
+    EXPECT_LT(readInt.elapsedMs - stops[0].sentAtMs, 1000);
+    EXPECT_EQ(readFile(kept), "an older program");
+    EXPECT_TRUE(readInt.out.isEmpty()) << readInt.out.constData();
+    EXPECT_EQ(atConnect.sim.received(), AA);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(atRead.sim.received(), AA + "R");
+    EXPECT_TRUE(readHup.out.isEmpty()) << readHup.out.constData();
+
+    // After "S" the whole program goes out, then korvu ends without the storing wait.
+    EXPECT_EQ(writeInt.err, "korvu: SIGINT: sending the program first, so that the calculator "
+                            "does not keep an empty one (at most 1007 ms)\n"
+                            "korvu: stopped by SIGINT\n");
+    EXPECT_GE(writeInt.elapsedMs - stops[3].sentAtMs, 900);
+    EXPECT_LT(writeInt.elapsedMs - stops[3].sentAtMs, 1900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return atWrite.sim.program() == Program; }, 2000));
+    EXPECT_EQ(atWrite.sim.received(), AA + "S" + Program);
+
+    // A reader that has gone is an output error, not a kill.
+    EXPECT_TRUE(pipe.err.endsWith("korvu: standard output: the reader has gone\nexit 3\n"))
+        << pipe.err.toStdString();
+}
