@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <termios.h>
 
@@ -172,7 +173,7 @@ TEST(KorvuLine, EndsCleanlyOnStopSignals) {
         int signal;
         const char* name;
         termios before{};
-        QString lock;
+        QString lock{};
         qint64 sentAtMs = -1;
     };
     Stop stops[] = {
@@ -188,6 +189,8 @@ TEST(KorvuLine, EndsCleanlyOnStopSignals) {
             if (c != s.command || s.sentAtMs >= 0)
                 return;
             s.lock = lockFileOf(s.line.port());
+            // Never 0, which would be this test's own process group.
+            ASSERT_GT(s.run.pid, 0);
             ::kill(pid_t(s.run.pid), s.signal);
             s.sentAtMs = clock.elapsed();
         });

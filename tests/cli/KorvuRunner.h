@@ -26,7 +26,7 @@ struct KorvuRun {
     QByteArray out;
     QString err;
     qint64 elapsedMs = -1; // from start to end
-    qint64 pid = 0;        // once started, for the signals a test sends
+    qint64 pid = 0;        // for the signals a test sends
 };
 
 // The stop signals as a terminal's foreground job gets them, whatever this test inherited.
@@ -45,12 +45,11 @@ inline void runAll(QList<KorvuRun*> runs, int timeoutMs = 20000) {
             process->setStandardOutputFile(run->stdoutFile, QIODevice::Append);
         QObject::connect(process.get(), &QProcess::finished, process.get(),
                          [run, &clock] { run->elapsedMs = clock.elapsed(); });
-        QProcess* started = process.get();
-        QObject::connect(started, &QProcess::started, started,
-                         [run, started] { run->pid = started->processId(); });
-        started->setChildProcessModifier(defaultStopSignals);
+        process->setChildProcessModifier(defaultStopSignals);
         if (run->shellScript.isEmpty()) {
             process->start(QStringLiteral(KORVU_EXECUTABLE), run->arguments);
+            // Known at once: the peer may hear from the process before its start is reported.
+            run->pid = process->processId();
             continue;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
