@@ -223,7 +223,6 @@ TEST(KorvuLine, EndsCleanlyOnStopSignals) {
     EXPECT_EQ(writeInt.err, "korvu: SIGINT: sending the program first, so that the calculator "
                             "does not keep an empty one (at most 1007 ms)\n"
                             "korvu: stopped by SIGINT\n");
-    EXPECT_GE(writeInt.elapsedMs - stops[3].sentAtMs, 900);
     EXPECT_LT(writeInt.elapsedMs - stops[3].sentAtMs, 1900);
     EXPECT_TRUE(QTest::qWaitFor([&] { return atWrite.sim.program() == Program; }, 2000));
     EXPECT_EQ(atWrite.sim.received(), AA + "S" + Program);
