@@ -2,11 +2,13 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "ProgramFile.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
     GuardStandardStreams();
+    IgnoreFileSizeSignal();
     // The arguments as bytes: file names reach the system unchanged, valid text or not.
     QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
