@@ -8,7 +8,8 @@
 #include <QFile>
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const StartArguments args = ParseStartArguments(argc, argv);
     if (args.exitCode) {
         std::fputs(args.output.c_str(), *args.exitCode == 0 ? stdout : stderr);
