@@ -11,13 +11,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +274,70 @@ TEST_F(FileSafetyTest, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"old.kvu"});
     EXPECT_EQ(contentOf(path("old.kvu")), "old program");
+}
+
+// Another writer puts bytes behind the new end while a save overwrites a file in place: the
+// save is stopped at each of its writes (by tracing its system calls) and the bytes go in there.
+// The saved file ends where the new program ends, longer or shorter than the old one.
+TEST_F(FileSafetyTest, AnInPlaceSaveEndsTheFileWhereTheProgramEnds) {
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString file = locked + "/prog.kvu";
+    for (const int newSize : {120, 6}) {
+        SCOPED_TRACE(testing::Message() << "new size " << newSize);
+        ASSERT_EQ(chmod(native(locked).constData(), 0755), 0);
+        ASSERT_TRUE(put(file, QByteArray(20, 'o')));
+        ASSERT_EQ(chmod(native(locked).constData(), 0555), 0); // no new file: in place
+        const QByteArray program(newSize, 'n');
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const PermissionChecks checks;
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                _exit(100);
+            raise(SIGSTOP);
+            SaveStrategy used{};
+            const Outcome outcome = outcomeOf([&] { used = WriteProgramFile(file, program); });
+            _exit(outcome.code != 0 ? 101 : used == SaveStrategy::InPlace ? 0 : 102);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFSTOPPED(status)) {
+            GTEST_SKIP() << "system calls cannot be traced here";
+        }
+        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        const int other = open(native(file).constData(), O_WRONLY);
+        ASSERT_GE(other, 0);
+        int writesSeen = 0;
+        bool entering = true;
+        for (;;) {
+            ASSERT_EQ(ptrace(PTRACE_SYSCALL, child, nullptr, nullptr), 0);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+                break;
+            if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80))
+                continue;
+            __ptrace_syscall_info info{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                close(other);
+                GTEST_SKIP() << "system call details cannot be read here";
+            }
+            entering = info.op == PTRACE_SYSCALL_INFO_ENTRY;
+            if (entering && (info.entry.nr == SYS_pwrite64 || info.entry.nr == SYS_write)) {
+                ++writesSeen;
+                ASSERT_EQ(pwrite(other, "JUNK", 4, 150), 4);
+            }
+        }
+        close(other);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_GT(writesSeen, 0);
+        EXPECT_EQ(contentOf(file), program);
+    }
+    chmod(native(locked).constData(), 0755);
 }
 
 } // namespace
