@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(KorvuCommand, RefusesBadUsageWithExitTwo) {
     const QList<std::pair<QStringList, QString>> cases = {
         {{}, "missing command"},
@@ -104,6 +106,8 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
     const QString missing = dir.filePath("missing.kvu");
     const QString noFolder = dir.filePath("no/such/folder/out.kvu");
     const QString noPort = dir.filePath("ttyNone");
+    const QString pipe = dir.filePath("pipe.kvu");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     const struct {
         QStringList arguments;
@@ -116,6 +120,7 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         {{"list", dir.path()}, 3, dir.path() + ": is a folder"},
         {{"asm", source, "-o", dir.path()}, 3, dir.path() + ": is a folder"},
         {{"asm", source, "-o", noFolder}, 3, noFolder + ": no such folder"},
+        {{"asm", source, "-o", pipe}, 3, pipe + ": the pipe has no reader"}, // never waits
         {{"list", big}, 7, big + ": program too large: 201 bytes, the calculator holds 200"},
         // The port does not exist: refusing the file first gives 7, not the port's 4.
         {{"write", "--port", noPort, big},
