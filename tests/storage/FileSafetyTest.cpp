@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <ostream>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -33,7 +34,10 @@ void PrintTo(const QString& text, std::ostream* os) {
 namespace {
 
 const QString denied = QString::fromUtf8("Dateizugriff verweigert");
-constexpr uid_t otherUser = 65534; // nobody
+// A user other than the one running the test: nobody, or where that is the tester, another.
+uid_t otherUser() {
+    return geteuid() == 65534 ? 1000 : 65534;
+}
 
 struct Outcome {
     int code;
@@ -99,6 +103,29 @@ private:
     bool m_restore = false;
 };
 
+// Runs action in a child process and tells how it ended: its exit code, or -signal. A child still
+// running after the time limit is killed and counts as hung.
+int inChild(const std::function<int()>& action, int limitSeconds = 10) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(unsigned(limitSeconds));
+        _exit(action());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The error number of an action as a child's exit code: 0, the number, or 200 for the
+// not-a-plain-file refusal.
+int errorOf(const std::function<void()>& action) {
+    const Outcome outcome = outcomeOf(action);
+    if (outcome.code == NotRegularFileError)
+        return outcome.message == denied ? 200 : 201;
+    return outcome.code >= 0 && outcome.code < 200 ? outcome.code : 202;
+}
+
 class FileSafetyTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -127,7 +154,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
         return symlink(native(target).constData(), link.constData()) == 0 &&
                lchown(link.constData(), owner, owner) == 0;
     };
-    if (!plant("probe", home + "/notes.txt", otherUser))
+    if (!plant("probe", home + "/notes.txt", otherUser()))
         GTEST_SKIP() << "needs root to plant a link owned by another user";
 
     // terminal.ini as read at start; another user swaps in a link before the close.
@@ -161,7 +188,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString link = shared + "/" + names[n++];
-        ASSERT_TRUE(plant(QFileInfo(link).fileName(), c.target, otherUser));
+        ASSERT_TRUE(plant(QFileInfo(link).fileName(), c.target, otherUser()));
         Outcome outcome{};
         {
             const PermissionChecks checks; // a victim without root's overrides, where possible
@@ -175,34 +202,34 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"notes.txt"});
 
+    // The same with a victim who is no administrator, in a folder of their own.
+    const uid_t victim = 1000;
+    const QString own = path("victim");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(put(own + "/notes.txt", "the user's notes"));
+    ASSERT_EQ(chmod(native(m_dir.path()).constData(), 0755), 0);
+    for (const QString& mine : {own, own + "/notes.txt"})
+        ASSERT_EQ(chown(native(mine).constData(), victim, victim), 0);
+    ASSERT_EQ(chmod(native(own).constData(), 0700), 0);
+    for (const char* target : {"/notes.txt", "/new.kvu"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(plant("user.kvu", own + target, otherUser()));
+        const int result = inChild([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(victim) != 0 || setuid(victim) != 0)
+                return 254;
+            return errorOf([&] { WriteProgramFile(shared + "/user.kvu", "\x01\x02"); });
+        });
+        EXPECT_EQ(result, EACCES);
+    }
+    EXPECT_EQ(contentOf(own + "/notes.txt"), "the user's notes");
+    EXPECT_EQ(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"notes.txt"});
+
     // The victim's own link: followed, its file replaced, the link kept.
     ASSERT_TRUE(plant("own.kvu", home + "/notes.txt", geteuid()));
     EXPECT_EQ(outcomeOf([&] { WriteProgramFile(shared + "/own.kvu", "mine"); }).code, 0);
     EXPECT_EQ(contentOf(home + "/notes.txt"), "mine");
     EXPECT_TRUE(QFileInfo(shared + "/own.kvu").isSymLink());
-}
-
-// Runs action in a child process and tells how it ended: its exit code, or -signal. A child still
-// running after the time limit is killed and counts as hung.
-int inChild(const std::function<int()>& action, int limitSeconds = 10) {
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(unsigned(limitSeconds));
-        _exit(action());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-// The error number of an action as a child's exit code: 0, the number, or 200 for the
-// not-a-plain-file refusal.
-int errorOf(const std::function<void()>& action) {
-    const Outcome outcome = outcomeOf(action);
-    if (outcome.code == NotRegularFileError)
-        return outcome.message == denied ? 200 : 201;
-    return outcome.code >= 0 && outcome.code < 200 ? outcome.code : 202;
 }
 
 // Where only plain files are taken, a pipe (with or without the other side), a device or a
