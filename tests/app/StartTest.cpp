@@ -197,7 +197,7 @@ TEST_F(SettingsLocation, OnlyAFolderThatIsTheUsersAloneIsUsed) {
         {"group-writable", 0770, geteuid(), "Writable by group or others"},
         {"open-to-all", 0777, geteuid(), "Writable by group or others"},
         {"sticky-open-to-all", 01777, geteuid(), "Writable by group or others"},
-        {"another-users", 0700, 65534, "Owned by another user"},
+        {"another-users", 0700, geteuid() == 65534 ? 1000u : 65534u, "Owned by another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
