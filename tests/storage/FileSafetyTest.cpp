@@ -367,4 +367,30 @@ TEST_F(FileSafetyTest, AnInPlaceSaveEndsTheFileWhereTheProgramEnds) {
     chmod(native(locked).constData(), 0755);
 }
 
+// A folder that takes no new file: a writable terminal.ini in it is saved in place, as a
+// program file would be.
+TEST_F(FileSafetyTest, TerminalIniIsSavedInPlaceWhereTheFolderTakesNoNewFile) {
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString file = locked + "/terminal.ini";
+    ASSERT_TRUE(put(file, "[ComPort]\r\nComPort=COM3\r\nBaudRate=300\r\n\r\n"));
+    ASSERT_EQ(chmod(native(locked).constData(), 0555), 0);
+    Outcome outcome{};
+    {
+        const PermissionChecks checks;
+        if (!checks.active())
+            GTEST_SKIP() << "cannot switch off root's permission override";
+        outcome = outcomeOf([&] {
+            TMemIniFile ini(file);
+            ini.WriteString("ComPort", "BaudRate", "9600");
+            ini.UpdateFile();
+        });
+    }
+    chmod(native(locked).constData(), 0755);
+    EXPECT_EQ(outcome.message, "(no error)");
+    EXPECT_EQ(contentOf(file), "[ComPort]\r\nComPort=COM3\r\nBaudRate=9600\r\n\r\n");
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"terminal.ini"});
+}
+
 } // namespace

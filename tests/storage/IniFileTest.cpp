@@ -1,8 +1,6 @@
 #include "Exception.h"
 #include "TMemIniFile.h"
 
-#include "PermissionChecks.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -508,29 +506,5 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
         EXPECT_EQ(fileBytes(path("terminal.ini")), oldContent);
     }
 }
-
-#ifdef Q_OS_UNIX
-// A folder that takes no new file: a writable terminal.ini in it is saved in place.
-TEST_F(IniFileOnDisk, WhereTheFolderTakesNoNewFileAWritableFileIsSavedInPlace) {
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-    const QString file = path("locked/terminal.ini");
-    writeFile(file, "[ComPort]\r\nComPort=COM3\r\nBaudRate=300\r\n\r\n"_b);
-    ASSERT_EQ(chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
-    QString message;
-    {
-        const PermissionChecks checks;
-        if (!checks.active())
-            GTEST_SKIP() << "cannot switch off root's permission override";
-        TMemIniFile ini(file);
-        writeDesignSettings(ini);
-        message = messageOf([&] { ini.UpdateFile(); });
-    }
-    chmod(QFile::encodeName(path("locked")).constData(), 0755);
-    EXPECT_EQ(message.toStdString(), "(no exception)");
-    EXPECT_EQ(TMemIniFile(file).ReadString("ComPort", "BaudRate", ""), "9600");
-    EXPECT_EQ(QDir(path("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"terminal.ini"});
-}
-#endif
 
 } // namespace
