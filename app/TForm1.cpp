@@ -81,10 +81,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, const QString& settingsFolder)
+TForm1::TForm1(QWidget* parent, const QString& settingsFolder, const QString& settingsRefusal)
     : QWidget(parent),
       m_settingsFolder(settingsFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                : settingsFolder)
+                                                : settingsFolder),
+      m_settingsRefusal(settingsRefusal)
 {
     buildDesign();
     TApplication::Guard([this] { FormCreate(this); });
@@ -234,6 +235,8 @@ void TForm1::StringGrid1Click(QObject*) {}
 void TForm1::loadPortSettings()
 {
     FInitFlag = true;
+    if (!m_settingsRefusal.isEmpty())
+        throw Exception(m_settingsRefusal);
     const QString path = QDir(m_settingsFolder).filePath(QStringLiteral("terminal.ini"));
     FIni = std::make_unique<TMemIniFile>(path);
     ComPort->SetPort(FIni->ReadString(IniSection, QStringLiteral("ComPort"), ComPort->Port()));
@@ -366,7 +369,7 @@ void TForm1::Button5Click(QObject*)
     SaveDialog1->Filter = ProgramFilter;
     if (!SaveDialog1->Execute(this))
         return;
-    WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage);
+    WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly);
 }
 
 void TForm1::Button6Click(QObject*)
@@ -381,7 +384,8 @@ void TForm1::LoadProgramFile(const QString& fileName)
 {
     Values.ProgramImage.clear();
     Values.HexImage.clear();
-    const ProgramFileContent file = ReadProgramFile(fileName, ProgramReadLimit);
+    const ProgramFileContent file =
+        ReadProgramFile(fileName, ProgramReadLimit, FileKinds::RegularOnly);
     Values.ProgramImage = file.bytes;
     Values.RxCount = quint16(file.size);
     if (file.size > MaxProgramBytes) {

@@ -21,8 +21,10 @@ class TForm1 : public QWidget, private LinkWindow {
     Q_OBJECT
 public:
     // settingsFolder: where terminal.ini lives; empty means the executable's folder (tests give
-    // their own).
-    explicit TForm1(QWidget* parent = nullptr, const QString& settingsFolder = QString());
+    // their own). settingsRefusal: why that folder must not be used; the settings are then
+    // neither read nor written, and the text is shown at start.
+    explicit TForm1(QWidget* parent = nullptr, const QString& settingsFolder = QString(),
+                    const QString& settingsRefusal = QString());
     ~TForm1() override;
 
     // The components of the window, owned by it.
@@ -108,6 +110,7 @@ private:
     void loadPortSettings();
 
     QString m_settingsFolder;
+    QString m_settingsRefusal;
     std::unique_ptr<TMemIniFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ProgramFile.h"
 #include "SettingsLocation.h"
 #include "StartArguments.h"
 #include "TForm1.h"
@@ -14,12 +15,18 @@ int main(int argc, char** argv)
         std::fputs(args.output.c_str(), *args.exitCode == 0 ? stdout : stderr);
         return *args.exitCode;
     }
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     TApplication::Initialize();
-    const QString settingsFolder = PortSettingsFolder(QCoreApplication::applicationDirPath(),
-                                                      ConfigEnvironment::FromProcess());
-    MakeSettingsFolder(settingsFolder);
-    TForm1 Form1(nullptr, settingsFolder);
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    const QString settingsFolder =
+        PortSettingsFolder(executableFolder, ConfigEnvironment::FromProcess());
+    QString refusal;
+    if (settingsFolder != executableFolder) {
+        MakeSettingsFolder(settingsFolder);
+        refusal = SettingsFolderRefusal(settingsFolder);
+    }
+    TForm1 Form1(nullptr, settingsFolder, refusal);
     Form1.show();
     if (args.file)
         Form1.LoadAtStart(QFile::decodeName(args.file->c_str()));

@@ -27,6 +27,16 @@ bool isFolder(const QByteArray& path) {
 #endif
 }
 
+bool isPipe(const QByteArray& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+#endif
+}
+
 bool mayUse(const QByteArray& device) {
 #ifdef Q_OS_WIN
     Q_UNUSED(device);
@@ -115,6 +125,9 @@ QString SystemCause(int error) {
 QString FileCause(int error, const QByteArray& nativePath) {
     if (error == ENOENT && !nativePath.isEmpty() && !isFolder(FolderOfNative(nativePath)))
         return QStringLiteral("no such folder");
+    // An output is opened without waiting: a pipe that nobody reads says ENXIO.
+    if (error == ENXIO && isPipe(nativePath))
+        return QStringLiteral("the pipe has no reader");
     return SystemCause(error);
 }
 

@@ -9,14 +9,14 @@
 ExitCode DiffCommand(const FileArg& left, const FileArg& right) {
     if (left.isStandardStream() && right.isStandardStream())
         throw CliError(ExitCode::Usage, QStringLiteral("standard input can be only one side"));
-    const QByteArray a = LoadProgram(left);
-    const QByteArray b = LoadProgram(right);
+    const QByteArray a = LoadProgramNotListing(left);
+    const QByteArray b = LoadProgramNotListing(right);
     return ShowDifferences(left.shownAsInput(), a, right.shownAsInput(), b);
 }
 
 ExitCode DiffCommand(const PortOptions& options, const FileArg& file) {
     // The file first: a file that cannot be read costs no wait on the line.
-    const QByteArray program = LoadProgram(file);
+    const QByteArray program = LoadProgramNotListing(file);
     NoteFlowControlLoss(options);
     Progress progress(!options.trace && StdoutIsTerminal());
     QByteArray held;

@@ -115,9 +115,10 @@ const char* const Write =
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
-bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, and with
---flow Software a program holding the bytes 11 or 13, are refused (exit 7) before the port is
-opened. An empty program is written too, with a notice on stderr.
+bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, a listing
+(the text "korvu list" prints: turn it back with "korvu asm"), and with --flow Software a
+program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. An empty
+program is written too, with a notice on stderr.
 
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
@@ -135,8 +136,8 @@ form with both sides, the first file's on the left:
   02:  80          FF  |  80          00
 
 A step one side lacks reads "(no step)": programs of different lengths differ. A summary line
-follows. Exit status 0 when the programs are equal, 6 when they differ. One of the files may
-be "-", standard input.
+follows. Exit status 0 when the programs are equal, 6 when they differ; a listing in place of
+a program is refused (exit 7). One of the files may be "-", standard input.
 )TXT";
 
 const char* const List = R"TXT(Usage: korvu list FILE.kvu

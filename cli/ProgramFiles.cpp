@@ -1,5 +1,6 @@
 #include "ProgramFiles.h"
 
+#include "Assembler.h"
 #include "CliError.h"
 #include "Console.h"
 #include "ProgramFile.h"
@@ -21,7 +22,46 @@ ProgramFileContent load(const FileArg& file, qint64 limit) {
     }
 }
 
+// Every line that is not blank or a comment begins with a step number, and the whole reads back
+// as steps.
+bool isListing(const QByteArray& content) {
+    bool anyStep = false;
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype comment = line.indexOf(';');
+        const QByteArray body = (comment < 0 ? line : line.left(comment)).trimmed();
+        if (body.isEmpty())
+            continue;
+        const qsizetype colon = body.indexOf(':');
+        if (colon <= 0)
+            return false;
+        for (const char c : body.left(colon)) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+        anyStep = true;
+    }
+    return anyStep && Assemble(content).diagnostics.isEmpty();
+}
+
 } // namespace
+
+QByteArray LoadProgramNotListing(const FileArg& file) {
+    const ProgramFileContent content = load(file, SourceLimit + 1);
+    if (content.size > SourceLimit || !isListing(content.bytes)) {
+        if (content.size > MaxProgramBytes)
+            throw CliError(ExitCode::BadProgram,
+                           TooLargeMessage(file.shownAsInput(), content.size));
+        return content.bytes;
+    }
+    const QString source = file.isStandardStream() ? QStringLiteral("-") : ShownName(file.native);
+    QString target = file.isStandardStream() ? QStringLiteral("prog") : source;
+    const qsizetype dot = target.lastIndexOf(u'.');
+    if (dot > target.lastIndexOf(u'/') + 1)
+        target.truncate(dot);
+    throw CliError(ExitCode::BadProgram,
+                   QStringLiteral("%1 is a listing, not a program: korvu asm %2 -o %3.kvu")
+                       .arg(file.shownAsInput(), source, target));
+}
 
 QString TooLargeMessage(const QString& name, qint64 size) {
     return name + QStringLiteral(": program too large: %1 bytes, the calculator holds %2")

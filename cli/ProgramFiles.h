@@ -9,6 +9,10 @@
 
 // A program file's bytes; more than 200 bytes are refused.
 QByteArray LoadProgram(const FileArg& file);
+// The same, but a file that reads whole as a listing (every line a numbered step line as "korvu
+// list" writes it, a comment or blank) is refused as BadProgram, whatever its length: the
+// calculator would get the listing's text, not its steps.
+QByteArray LoadProgramNotListing(const FileArg& file);
 void SaveProgram(const FileArg& file, const QByteArray& bytes);
 // An assembler source's bytes, whatever they are; beyond SourceLimit bytes it is refused.
 QByteArray LoadSource(const FileArg& file);

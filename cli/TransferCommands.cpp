@@ -83,7 +83,7 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
 
 ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool verify) {
     // Refused here, before the port is touched.
-    const QByteArray program = LoadProgram(input);
+    const QByteArray program = LoadProgramNotListing(input);
     RefuseFlowControlBytes(options, input.shownAsInput(), program);
     // After "S" the calculator takes what follows as the program until the line goes quiet:
     // with no program bytes, the Connect of a read-back would become its program.

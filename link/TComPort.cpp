@@ -35,6 +35,21 @@ QSerialPort::StopBits toQt(TStopBits bits)
     return QSerialPort::OneStop;
 }
 
+// A Unix line has one or two stop bits only; asked for one and a half, the serial layer would run
+// one without a word.
+bool linesTake(TStopBits bits)
+{
+#ifdef Q_OS_UNIX
+    if (bits == sbOne5StopBits) {
+        errno = EINVAL;
+        return false;
+    }
+#else
+    Q_UNUSED(bits);
+#endif
+    return true;
+}
+
 QSerialPort::Parity toQt(TParityBits parity)
 {
     switch (parity) {
@@ -160,7 +175,7 @@ void TComPort::applyLine()
     step([&] { return serial->setBaudRate(BaudRateValue(m_settings.BaudRate)); });
     step([&] { return serial->setDataBits(toQt(m_settings.DataBits)); });
     step([&] { return serial->setParity(toQt(m_settings.Parity)); });
-    step([&] { return serial->setStopBits(toQt(m_settings.StopBits)); });
+    step([&] { return serial->setStopBits(toQt(m_settings.StopBits)) && linesTake(m_settings.StopBits); });
     step([&] { return serial->setFlowControl(toQt(m_settings.FlowControl)); });
     step([&] { return restrictXonXoff(); });
     // DTR stays on while the port is open; RTS follows the flow-control mode unless the

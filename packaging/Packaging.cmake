@@ -4,7 +4,7 @@
 #   scripts/package                      the .deb (CPack, dependencies from dpkg-shlibdeps)
 #
 # Installed, the commander keeps terminal.ini per user: it finds its menu entry at
-# bin/../share/applications and so knows it is installed (app/SettingsLocation.h).
+# bin/../share/applications and so knows it is installed (storage/SettingsLocation.h).
 
 include(GNUInstallDirs)
 

@@ -1,51 +1,74 @@
 #pragma once
 
-#include "Exception.h"
+#include "FileCauses.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
-// The platform's input/output error: the system's error number and the message for its cause.
-class EInOutError : public Exception {
-public:
-    EInOutError(int errorCode, QString message);
+// Program files and the settings file, read and saved by one routine each. The name is opened
+// first and the kernel follows its links, with its own rules for links in shared folders; all
+// further work is done on the file that was opened, never on a name read from a link.
 
-    int ErrorCode() const { return m_errorCode; }
+// What a file name may stand for. The window takes plain files only and never waits in open():
+// a pipe, a device or a socket is refused before anything is read or written (a link to a plain
+// file is fine). korvu also reads pipes and devices (process substitution), and writes into
+// them, but never waits for a pipe's reader when it opens an output.
+enum class FileKinds { RegularOnly, AnyKind };
 
-private:
-    int m_errorCode;
+// How a save reached the disk.
+enum class SaveStrategy {
+    // The bytes went to a new file beside the opened one, which then took its place with the
+    // old file's mode and owner: until then the old content stays whole, and for good when the
+    // save fails. Other hard links keep the old content.
+    ReplaceByRename,
+    // The folder takes no new file, or lets only the file's owner replace it (the sticky bit),
+    // but the file itself may be written: it is overwritten in place. Nothing is cut before the
+    // new bytes are written, so a failure keeps the old length and as many old bytes as it can;
+    // at the end the file is cut to the new length. Other hard links see the new content.
+    InPlace,
+    // A new name: the file is made there and written.
+    NewFile,
+    // A pipe or device takes the bytes itself.
+    Stream,
 };
-
-// The error for a failed file step, its message chosen by the cause the system reports.
-// On Unix systemError is an errno value, on Windows a GetLastError() value. path is the file
-// the step worked on; a missing file is told apart from a missing folder by looking at it.
-EInOutError InOutError(int systemError, const QString& path);
-
-// Stores bytes as the whole content of the file, unchanged. Where the folder allows it, an
-// existing file keeps its content until the new one is completely on disk, and keeps it for good
-// when the save fails: the bytes go to a new file beside it that then takes its place, with the
-// old file's mode (other hard links keep the old content). Where the folder takes no new file, or
-// lets only the file's owner replace it (the sticky bit), a writable old file is overwritten in
-// place instead, on Unix; Windows refuses there. Nothing is cut before the new bytes are written,
-// so a failure keeps the old length and as many old bytes as it can; other hard links see the
-// new content. A symbolic link keeps pointing at the saved file; a device or pipe is written
-// directly. Throws EInOutError.
-void WriteProgramFile(const QString& path, const QByteArray& bytes);
 
 struct ProgramFileContent {
     QByteArray bytes; // the file's first bytes, at most the read limit
     qint64 size;      // the file's length in bytes; the count read when it has no fixed length
 };
 
+// Stores bytes as the whole content of the file, unchanged; a symbolic link keeps pointing at
+// the saved file. Throws EInOutError; a refused open of a link is "Dateizugriff verweigert".
+SaveStrategy WriteProgramFile(const QString& path, const QByteArray& bytes,
+                              FileKinds kinds = FileKinds::AnyKind);
+
 // Reads the file's bytes unchanged, but no more than readLimit of them, so that an oversized
 // file is refused without being read whole. Throws EInOutError.
-ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit);
+ProgramFileContent ReadProgramFile(const QString& path, qint64 readLimit,
+                                   FileKinds kinds = FileKinds::AnyKind);
 
 // The same for a name given as the system's own bytes, passed on unchanged, so that a name that
 // is no valid text still names its own file.
-void WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes);
-ProgramFileContent ReadProgramFileNative(const QByteArray& path, qint64 readLimit);
+SaveStrategy WriteProgramFileNative(const QByteArray& path, const QByteArray& bytes,
+                                    FileKinds kinds = FileKinds::AnyKind);
+ProgramFileContent ReadProgramFileNative(const QByteArray& path, qint64 readLimit,
+                                         FileKinds kinds = FileKinds::AnyKind);
+
+// The two steps without the throw, for callers that tell their own message: 0 or the system's
+// error number (NotRegularFileError for what kinds does not take).
+int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+                SaveStrategy* strategy = nullptr);
+int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
+                ProgramFileContent* content);
+
+// A file-size limit ends a process that writes past it, by default without a word; ignored, the
+// write fails with its own error instead and the save is reported and undone like any other.
+void IgnoreFileSizeSignal();
 
 // The folder part of a system file name: "." for a bare name, "/" for a name in the root.
 QByteArray FolderOfNative(const QByteArray& path);
+
+// A name for a new file beside the one it will replace; hidden, and short enough for any folder
+// in which the file's own name fits.
+QByteArray TemporaryFileName();

@@ -1,20 +1,16 @@
 #include "TMemIniFile.h"
 
 #include "Exception.h"
-#include "SystemFile.h"
+#include "ProgramFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -114,87 +110,34 @@ bool hasBlankEnd(const QString& text) {
     return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
 }
 
-#ifndef Q_OS_WIN
-
-// Only a plain file is read, and only up to the limit: a pipe, a device or a huge file in its
-// place must neither hold up the start nor fill the memory. Opened without waiting, so that a
-// pipe without a writer is refused rather than waited for; its kind is taken from the opened
-// file, not from its name, which may change in between. A missing file reads as empty.
-bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
-    const QByteArray name = QFile::encodeName(fileName);
-    const int fd = SystemFile::Open(name.constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT)
-        return true;
-    if (fd < 0) {
-        reason = qt_error_string(errno);
-        return false;
-    }
-    struct stat st;
-    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (error == 0 && S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (error == 0 && !S_ISREG(st.st_mode))
-        reason = QStringLiteral("Not a regular file");
-    else if (error == 0 && st.st_size > TMemIniFile::MaxFileSize)
-        error = EFBIG;
-    // One byte more than allowed is asked for, to notice a file that grew after fstat.
-    QByteArray bytes(TMemIniFile::MaxFileSize + 1, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (error == 0 && reason.isEmpty() && got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno != EINTR)
-            error = errno;
-        if (n == 0)
-            break;
-        got += qMax<ssize_t>(n, 0);
-    }
-    if (error == 0 && got > TMemIniFile::MaxFileSize)
-        error = EFBIG;
-    const int closeError = SystemFile::Close(fd);
-    if (error == 0 && reason.isEmpty())
-        error = closeError;
-    if (error != 0)
-        reason = qt_error_string(error);
-    if (!reason.isEmpty())
-        return false;
-    bytes.truncate(got);
-    content = std::move(bytes);
-    return true;
-}
-
+// The error number for a file beyond the size limit.
+#ifdef Q_OS_WIN
+constexpr int TooLarge = ERROR_FILE_TOO_LARGE;
 #else
-
-bool readFile(const QString& fileName, QByteArray& content, QString& reason) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(fileName))
-            return true;
-        reason = file.errorString();
-        return false;
-    }
-    if (!QFileInfo(fileName).isFile()) {
-        reason = QStringLiteral("Not a regular file");
-        return false;
-    }
-    content = file.read(TMemIniFile::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        reason = file.errorString();
-    else if (content.size() > TMemIniFile::MaxFileSize)
-        reason = qt_error_string(ERROR_FILE_TOO_LARGE);
-    return reason.isEmpty();
-}
-
+constexpr int TooLarge = EFBIG;
 #endif
 
 } // namespace
 
+// Only a plain file is read, only up to the limit, and without waiting: a pipe, a device or a
+// huge file in its place must neither hold up the start nor fill the memory. A missing file
+// reads as empty.
 TMemIniFile::TMemIniFile(const QString& fileName) : m_fileName(fileName) {
-    QByteArray content;
-    QString reason;
-    if (!readFile(fileName, content, reason))
-        throw Exception(
-            QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fullPath(), reason));
-    parse(content);
+    ProgramFileContent file{{}, 0};
+    // One byte more than allowed is asked for, to notice a file beyond the limit.
+    int error =
+        TryReadFile(QFile::encodeName(fileName), MaxFileSize + 1, FileKinds::RegularOnly, &file);
+#ifdef Q_OS_WIN
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+#else
+    const bool missing = error == ENOENT;
+#endif
+    if (error == 0 && file.size > MaxFileSize)
+        error = TooLarge;
+    if (error != 0 && !missing)
+        throw Exception(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+                            .arg(fullPath(), SystemReason(error)));
+    parse(file.bytes);
 }
 
 TMemIniFile TMemIniFile::fromBytes(const QString& fileName, const QByteArray& content) {
@@ -385,21 +328,13 @@ QByteArray TMemIniFile::toBytes() const {
     return text.toUtf8();
 }
 
+// Saved like a program file, plain files only: the kernel's rules for links apply, and where the
+// folder takes no new file a writable file is written in place.
 void TMemIniFile::UpdateFile() {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(m_fileName);
-    // Unbuffered, because QSaveFile::commit does not notice a buffer flush that wrote only part
-    // of the text; writing until done also reports the reason of a short write. A QSaveFile that
-    // is not committed discards its temporary file and leaves the target as it was.
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
-        written = count > 0;
-        done += written ? count : 0;
-    }
-    if (!written || !file.commit())
+    if (const int error =
+            TrySaveFile(QFile::encodeName(m_fileName), toBytes(), FileKinds::RegularOnly))
         throw Exception(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
-                            .arg(fullPath(), file.errorString()));
+                            .arg(fullPath(), SystemReason(error)));
 }
 
 QString TMemIniFile::fullPath() const {

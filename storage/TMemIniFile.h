@@ -51,8 +51,9 @@ public:
     QStringList keys(const QString& section) const; // with or without a value
 
     QByteArray toBytes() const; // exactly what UpdateFile writes
-    // Writes through a temporary file renamed over the target, so a failure leaves the old file
-    // as it was; a symbolic link stays and what it points to is replaced. Throws Exception.
+    // Saves the file as program files are saved (WriteProgramFile, plain files only): a failure
+    // leaves the old file as it was; a symbolic link stays and what it points to is replaced,
+    // as far as the kernel follows it. Throws Exception with the system's reason.
     void UpdateFile();
 
 private:

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray contentOf(const QString& path)
@@ -175,8 +178,15 @@ TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing)
         {false, files.filePath("missing.kvu"), "Datei nicht gefunden."},
         {false, files.filePath("no/such/folder.kvu"), "Ungültiger Dateiname."},
         {true, files.filePath("no/such/folder.kvu"), "Ungültiger Dateiname."},
-        {true, files.filePath("full.kvu"), "E/A-Fehler 28."}, // a full device behind the name
+        // Plain files only, and never a wait in open(): a device or pipe behind the name is
+        // refused by cause and left alone.
+        {true, files.filePath("full.kvu"), "Dateizugriff verweigert."},
+        {false, files.filePath("pipe.kvu"), "Dateizugriff verweigert."},
+        {true, files.filePath("pipe.kvu"), "Dateizugriff verweigert."},
+        {false, "/dev/zero", "Dateizugriff verweigert."},
     };
+    ASSERT_EQ(mkfifo(QFile::encodeName(files.filePath("pipe.kvu")).constData(), 0600), 0);
+    alarm(60); // a window that waits for the pipe's other side ends the test program
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         boxes.clear();
@@ -194,6 +204,7 @@ TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing)
         EXPECT_EQ(form->Values.ProgramImage, c.saving ? QByteArray("\x07\x05") : QByteArray());
         EXPECT_EQ(form->Values.RxCount, 2);
     }
+    alarm(0);
     // A cancelled or failed command touches no caption and no label.
     EXPECT_EQ(form->Button7->text(), "HEX");
     EXPECT_EQ(form->Label4->text(), "1");

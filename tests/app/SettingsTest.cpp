@@ -124,11 +124,29 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent)
     ASSERT_TRUE(QDir(settings.path()).mkpath("terminal.ini/keep"));
     form->close();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.startsWith(
-        QString("Datei \"%1\" kann nicht erstellt werden. ").arg(QDir(settings.path()).absoluteFilePath("terminal.ini"))))
-        << boxes[0].text.toStdString();
+    // The system's reason, once, after the path.
+    EXPECT_EQ(boxes[0].text, QString("Datei \"%1\" kann nicht erstellt werden. Is a directory.")
+                                 .arg(QDir(settings.path()).absoluteFilePath("terminal.ini")));
     EXPECT_FALSE(form->isVisible()); // the window closes all the same
     EXPECT_TRUE(QFileInfo(settings.filePath("terminal.ini/keep")).isDir());
+}
+
+// A settings folder that is not the user's alone: one message at start, the design's settings,
+// and nothing read or written.
+TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten)
+{
+    restartWith("[ComPort]\r\nBaudRate=4800\r\n");
+    form.reset();
+    boxes.clear();
+    form = std::make_unique<TForm1>(nullptr, settings.path(), "refused: the reason");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_EQ(boxes[0].text, "refused: the reason.");
+    EXPECT_EQ(form->ComPort->BaudRate(), br1200); // the design's value, not the file's
+    EXPECT_EQ(cell(1, 0), "Code");                // the rest of the start happened
+    form->close();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(contentOf(ini), "[ComPort]\r\nBaudRate=4800\r\n");
 }
 
 // The setup dialog, answered without a person.

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +182,65 @@ TEST_F(SettingsLocation, ThePerUserFileIsWrittenWithTheUsersUmask) {
     EXPECT_FALSE(QFileInfo::exists(at("usr/bin/terminal.ini")));
 }
 
+// The per-user folder is used only when it is the user's alone; a folder that another user owns
+// or may write is refused with one message, and the window then neither reads nor writes it.
+TEST_F(SettingsLocation, OnlyAFolderThatIsTheUsersAloneIsUsed) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        QString reason; // empty: used
+    };
+    const Case cases[] = {
+        {"own", 0700, geteuid(), QString()},
+        {"own-readable", 0755, geteuid(), QString()},
+        {"group-writable", 0770, geteuid(), "Writable by group or others"},
+        {"open-to-all", 0777, geteuid(), "Writable by group or others"},
+        {"sticky-open-to-all", 01777, geteuid(), "Writable by group or others"},
+        {"another-users", 0700, geteuid() == 65534 ? 1000u : 65534u, "Owned by another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = at(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        if (c.owner != geteuid() && chown(QFile::encodeName(folder).constData(), c.owner, 0) != 0)
+            continue; // only root can give a folder away
+        const QString expected =
+            c.reason.isEmpty()
+                ? QString()
+                : QString::fromUtf8("Ordner %1 wird für terminal.ini nicht benutzt. %2")
+                      .arg(folder, c.reason);
+        EXPECT_EQ(SettingsFolderRefusal(folder).toStdString(), expected.toStdString());
+    }
+    put(at("file"), "x");
+    EXPECT_TRUE(SettingsFolderRefusal(at("file")).endsWith("Not a folder"));
+    EXPECT_EQ(SettingsFolderRefusal(at("missing")), QString()); // the first write tells
+}
+
+// Without HOME, or with a relative one, the home folder is the user database's, never a folder
+// made up from nothing ("/.config").
+TEST_F(SettingsLocation, WithoutHomeTheUserDatabaseNamesTheHomeFolder) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const QByteArray saved = qgetenv("HOME");
+    const bool had = qEnvironmentVariableIsSet("HOME");
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        if (home)
+            qputenv("HOME", home);
+        else
+            qunsetenv("HOME");
+        EXPECT_EQ(ConfigEnvironment::FromProcess().home.toStdString(), std::string(user->pw_dir));
+    }
+    qputenv("HOME", "/home/kim");
+    EXPECT_EQ(ConfigEnvironment::FromProcess().home, "/home/kim");
+    if (had)
+        qputenv("HOME", saved);
+    else
+        qunsetenv("HOME");
+}
+
 // The file named at start goes through Load's own steps.
 class StartFile : public WindowFixture {
 protected:
@@ -216,6 +277,15 @@ TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Error");
     EXPECT_EQ(boxes[1].text, "Datensatz zu groß");
+
+    // A pipe is refused at once, not waited for.
+    const QString pipe = files.filePath("pipe.kvu");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    alarm(60); // a start that waits for a writer ends the test program instead of hanging
+    start(pipe);
+    alarm(0);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "Dateizugriff verweigert.");
 }
 
 // A close asked for while the real error box of the start load is open waits for OK, as during

@@ -1,8 +1,11 @@
 #include "KorvuRunner.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(KorvuCommand, RefusesBadUsageWithExitTwo) {
     const QList<std::pair<QStringList, QString>> cases = {
@@ -106,6 +109,8 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
     // A name with a terminal's control sequence in it shows as a file name does.
     const QString escapePort = dir.filePath("tty\x1B[2JNone");
     const QString shownEscapePort = dir.filePath("tty\\x1B[2JNone");
+    const QString pipe = dir.filePath("pipe.kvu");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     const struct {
         QStringList arguments;
@@ -118,6 +123,7 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         {{"list", dir.path()}, 3, dir.path() + ": is a folder"},
         {{"asm", source, "-o", dir.path()}, 3, dir.path() + ": is a folder"},
         {{"asm", source, "-o", noFolder}, 3, noFolder + ": no such folder"},
+        {{"asm", source, "-o", pipe}, 3, pipe + ": the pipe has no reader"}, // never waits
         {{"list", big}, 7, big + ": program too large: 201 bytes, the calculator holds 200"},
         // The port does not exist: refusing the file first gives 7, not the port's 4.
         {{"write", "--port", noPort, big},
@@ -173,6 +179,70 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         EXPECT_EQ(closed.exitCode, 3);
         EXPECT_EQ(closed.err, "korvu: standard output: closed\n");
     }
+}
+
+// A listing handed to write or diff in place of a program is refused before any port is opened:
+// the calculator would get its text. A text that only looks alike is a program like any other.
+TEST(KorvuCommand, WriteAndDiffRefuseAListing) {
+    QTemporaryDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        EXPECT_TRUE(writeFile(dir.filePath(name), bytes));
+        return dir.filePath(name);
+    };
+    const QString good = file("good.kvu", QByteArray("\x07\x05", 2));
+    QByteArray full;
+    for (int step = 0; step < 100; ++step)
+        full.append(char(0x07)).append(char(step));
+    const QString listing = file("prog.txt", runKorvu({"list", good}).out);
+    const QString longListing =
+        file("long.lst", runKorvu({"list", file("full.kvu", full)}).out); // > 200 bytes
+    const QString commented =
+        file("commented", "; saved from the calculator\r\n\r\n00:  07  STO     05 ; first\r\n"
+                          "01:  0E            --  ; lone byte\r\n");
+    const QString source = file("source.txt", "STO 05\n");        // no step numbers: not a listing
+    const QString lookalike = file("lookalike.kvu", "00:  ZZ\n"); // not steps
+    const QString noPort = dir.filePath("ttyNone");
+    const auto refusal = [](const QString& name, const QString& target) {
+        return name + " is a listing, not a program: korvu asm " + name + " -o " + target +
+               ".kvu\n";
+    };
+    const struct {
+        QString script; // korvu's arguments, as a shell line
+        int exitCode;
+        QString err; // the whole of it, or its start for the port's error
+    } cases[] = {
+        {"write --port '" + noPort + "' '" + listing + "'", 7,
+         refusal(listing, dir.filePath("prog"))},
+        {"write --port '" + noPort + "' '" + longListing + "'", 7,
+         refusal(longListing, dir.filePath("long"))},
+        {"write --port '" + noPort + "' '" + commented + "'", 7, refusal(commented, commented)},
+        {"diff '" + good + "' '" + listing + "'", 7, refusal(listing, dir.filePath("prog"))},
+        {"diff --port '" + noPort + "' '" + listing + "'", 7,
+         refusal(listing, dir.filePath("prog"))},
+        {"diff - '" + good + "' < '" + listing + "'", 7,
+         "standard input is a listing, not a program: korvu asm - -o prog.kvu\n"},
+        {"write --port '" + noPort + "' '" + source + "'", 4, noPort + ": cannot open"},
+        {"write --port '" + noPort + "' '" + lookalike + "'", 4, noPort + ": cannot open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        const KorvuRun run = runShell("\"$KORVU\" " + c.script);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.startsWith("korvu: " + c.err)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+// A file-size limit makes the write fail with its reason; nothing is left behind.
+TEST(KorvuCommand, AFileSizeLimitIsReportedAndLeavesNoFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("s.txt"), "STO 05\nHALT 00\n"));
+    const KorvuRun run = runShell(
+        QString("cd '%1' && ulimit -f 0 && \"$KORVU\" asm s.txt -o p.kvu").arg(dir.path()));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "korvu: p.kvu: file too large\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"s.txt"});
 }
 
 // A name that is no valid UTF-8 reaches the system byte for byte: it names its own file, not

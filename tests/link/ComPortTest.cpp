@@ -257,19 +257,35 @@ TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine)
         expectTheLineWorks();
     }
 
-    // Even parity is refused by the pseudo-terminal: one error, from the call itself.
-    try {
-        change([](TComPort::Settings& s) {
-            s.Parity = prEven;
-            s.BaudRate = br2400; // applied all the same
-        });
-        ADD_FAILURE() << "even parity accepted";
-    } catch (const EComPort& e) {
-        EXPECT_EQ(e.Message(), "SetCommState function failed (Error: 22)");
+    // Even parity is refused by the pseudo-terminal, one and a half stop bits by every Unix
+    // line: one error, from the call itself; the other settings are applied all the same.
+    const Case refused[] = {
+        {"even parity",
+         [](TComPort::Settings& s) {
+             s.Parity = prEven;
+             s.BaudRate = br2400;
+         },
+         B2400},
+        {"one and a half stop bits",
+         [](TComPort::Settings& s) {
+             s.Parity = prNone;
+             s.StopBits = sbOne5StopBits;
+             s.BaudRate = br4800;
+         },
+         B4800},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            change(c.edit);
+            ADD_FAILURE() << "accepted";
+        } catch (const EComPort& e) {
+            EXPECT_EQ(e.Message(), "SetCommState function failed (Error: 22)");
+        }
+        EXPECT_TRUE(port.Connected());
+        EXPECT_EQ(lineSpeed(), c.speed);
+        expectTheLineWorks();
     }
-    EXPECT_TRUE(port.Connected());
-    EXPECT_EQ(lineSpeed(), speed_t(B2400));
-    expectTheLineWorks();
     QTest::qWait(100);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(closed.count(), 0);

@@ -464,15 +464,17 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
         const char* what;
         QString target;
         std::function<void()> prepare, restore;
+        QString reason; // the system's, once
     };
     const QByteArray oldContent = "[ComPort]\r\nComPort=COM3\r\n\r\n"_b;
 #ifdef Q_OS_UNIX
     rlimit saved{};
 #endif
     const Case cases[] = {
-        {"folder missing", path("missing/terminal.ini"), [] {}, [] {}},
+        {"folder missing", path("missing/terminal.ini"), [] {}, [] {},
+         qt_error_string(ENOENT)},
         {"target is a folder", path("folder.ini"), [&] { QDir(m_dir.path()).mkdir("folder.ini"); },
-         [] {}},
+         [] {}, qt_error_string(EISDIR)},
 #ifdef Q_OS_UNIX
         // The file size limit binds root as well: the write fails part-way through.
         {"file too large mid-write", path("terminal.ini"),
@@ -485,7 +487,8 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
          [&] {
              setrlimit(RLIMIT_FSIZE, &saved);
              std::signal(SIGXFSZ, SIG_DFL);
-         }},
+         },
+         qt_error_string(EFBIG)},
 #endif
     };
     writeFile(path("terminal.ini"), oldContent);
@@ -498,8 +501,7 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
         const QString message = messageOf([&] { ini.UpdateFile(); });
         c.restore();
         const QString prefix = QString("Datei \"%1\" kann nicht erstellt werden. ").arg(c.target);
-        EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
-        EXPECT_GT(message.size(), prefix.size()) << "no reason given";
+        EXPECT_EQ(message.toStdString(), (prefix + c.reason).toStdString());
         EXPECT_EQ(entries(), before);
         EXPECT_EQ(fileBytes(path("terminal.ini")), oldContent);
     }

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #ifndef KORVU_BIN_TO_DATA
@@ -20,7 +22,17 @@ const QString ConfigFolderName = QStringLiteral("korvu-commander");
 } // namespace
 
 ConfigEnvironment ConfigEnvironment::FromProcess() {
-    return {qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()};
+    QString home = qEnvironmentVariable("HOME");
+#ifdef Q_OS_UNIX
+    // Without it, a folder made up from nothing ("/.config") is no one's home.
+    if (home.isEmpty() || QDir::isRelativePath(home)) {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+    }
+#else
+    home = QDir::homePath();
+#endif
+    return {qEnvironmentVariable("XDG_CONFIG_HOME"), home};
 }
 
 bool IsInstalledLayout(const QString& executableFolder) {
@@ -58,4 +70,26 @@ void MakeSettingsFolder(const QString& folder) {
             return;
 #endif
     }
+}
+
+QString SettingsFolderRefusal(const QString& folder) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {};
+    QString reason;
+    if (!S_ISDIR(st.st_mode))
+        reason = QStringLiteral("Not a folder");
+    else if (st.st_uid != ::geteuid())
+        reason = QStringLiteral("Owned by another user");
+    else if (st.st_mode & (S_IWGRP | S_IWOTH))
+        reason = QStringLiteral("Writable by group or others");
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2")
+        .arg(QDir::cleanPath(QDir(folder).absolutePath()), reason);
+#else
+    Q_UNUSED(folder);
+    return {};
+#endif
 }

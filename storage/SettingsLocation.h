@@ -15,6 +15,7 @@
 struct ConfigEnvironment {
     QString xdgConfigHome; // $XDG_CONFIG_HOME; empty or relative means the default
     QString home;          // the user's home folder
+    // $HOME, or where it is unset or relative, the home folder the user database gives.
     static ConfigEnvironment FromProcess();
 };
 
@@ -27,3 +28,9 @@ QString PortSettingsFolder(const QString& executableFolder, const ConfigEnvironm
 // Creates the folder and any missing parents, each readable by the user alone; folders that
 // exist keep their permissions. A failure is left for the first write to report.
 void MakeSettingsFolder(const QString& folder);
+
+// Why the per-user folder is not used, as the message shown at start; empty when it may be.
+// Settings that another user could change or swap are neither read nor written: the folder must
+// belong to the user and be writable by nobody else (as ssh treats ~/.ssh). A folder that is not
+// there is no refusal: the first write reports it.
+QString SettingsFolderRefusal(const QString& folder);
