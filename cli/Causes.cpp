@@ -99,13 +99,15 @@ QString PortCause(const QString& port, const EComPort& failure) {
     case EComPort::Failed::NotOpen:
         return QStringLiteral("the port has been closed");
     }
-    QString text = step;
+    // What the system shows says more than its error number; the number stands where nothing
+    // more is to be seen.
+    const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(port, failure);
+    if (diagnosis.problem() != PortDiagnosis::Problem::None)
+        return step + QStringLiteral(": ") + diagnosis.summary() + QStringLiteral("\n  ") +
+               diagnosis.explanation();
     if (failure.SystemError() != 0)
-        text += QStringLiteral(": ") + SystemCause(failure.SystemError());
-    const QString why = PortDiagnosis::Diagnose(port, failure).explanation();
-    if (!why.isEmpty())
-        text += QStringLiteral("\n  ") + why;
-    return text;
+        return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
+    return step;
 }
 
 QString ShownName(const QByteArray& nativeName) {

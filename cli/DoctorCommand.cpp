@@ -29,7 +29,11 @@ bool examine(const QString& port) {
         PrintOut(QStringLiteral("  open: ok"));
         return true;
     }
-    PrintOut(QStringLiteral("  open: fails: ") + PortCause(port, *failure).replace(u'\n', u' ').simplified());
+    // The cause, then what stands in the way on a line of its own.
+    const QStringList cause = PortCause(port, *failure).split(u'\n');
+    PrintOut(QStringLiteral("  open: fails: ") + cause.constFirst());
+    for (const QString& line : cause.mid(1))
+        PrintOut(QStringLiteral("  => ") + line.trimmed());
     return false;
 }
 

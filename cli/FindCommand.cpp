@@ -51,8 +51,11 @@ QStringList candidates(const QStringList& extraPorts) {
 }
 
 void skip(const Probe& probe, const EComPort& failure) {
-    PrintErr(
-        QStringLiteral("korvu: %1: %2; skipped").arg(probe.name, PortCause(probe.name, failure)));
+    // The cause, and where there is one, what stands in the way on a line of its own.
+    QString cause = PortCause(probe.name, failure);
+    const qsizetype lineEnd = cause.indexOf(u'\n');
+    cause.insert(lineEnd < 0 ? cause.size() : lineEnd, QStringLiteral("; skipped"));
+    PrintErr(QStringLiteral("korvu: %1: %2").arg(probe.name, cause));
 }
 
 } // namespace

@@ -371,6 +371,31 @@ QString PortDiagnosis::explanation() const
     return {};
 }
 
+QString PortDiagnosis::summary() const
+{
+    switch (m_problem) {
+    case Problem::None:
+        break;
+    case Problem::NoSuchDevice:
+    case Problem::WindowsName:
+    case Problem::TakenByBrltty:
+        return QStringLiteral("no such port");
+    case Problem::Vanished:
+        return QStringLiteral("the port has gone");
+    case Problem::NotInGroup:
+    case Problem::GroupNotInLogin:
+    case Problem::NoAccess:
+        return QStringLiteral("permission denied");
+    case Problem::LockedByProcess:
+    case Problem::HeldByProcess:
+    case Problem::HeldUnseen:
+        return QStringLiteral("in use by another program");
+    case Problem::StaleLock:
+        return QStringLiteral("locked by a program that has ended");
+    }
+    return {};
+}
+
 QStringList PortDiagnosis::report() const
 {
     QStringList lines;

@@ -71,6 +71,9 @@ public:
     Problem problem() const { return m_problem; }
     // What stands in the way and the fix, in English sentences naming the port; empty for None.
     QString explanation() const;
+    // The cause in a few words ("permission denied", "in use by another program"); empty for
+    // None.
+    QString summary() const;
     // Every finding, one "name: value" line each, for a report on the port.
     QStringList report() const;
 

@@ -89,6 +89,27 @@ int lineError(QSerialPort* serial)
 #endif
 }
 
+// Why an open failed: the number the failing call left, where it is one of the kind the serial
+// layer reports. A lock file that another program holds leaves none of its own (what is still
+// set belongs to the lock's checks): the port is in use, EBUSY.
+int openError(const QSerialPort& serial)
+{
+    const int seen = lastSystemError(0);
+#ifdef Q_OS_UNIX
+    switch (serial.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return seen == ENOENT || seen == ENODEV || seen == ENXIO || seen == ENOTDIR ? seen : ENOENT;
+    case QSerialPort::PermissionError:
+        return seen == EACCES || seen == EPERM || seen == EBUSY || seen == EEXIST ? seen : EBUSY;
+    default:
+        break;
+    }
+#else
+    Q_UNUSED(serial);
+#endif
+    return seen ? seen : EIO;
+}
+
 void clearSystemError()
 {
 #ifdef Q_OS_WIN
@@ -144,7 +165,7 @@ void TComPort::Open()
     serial->setPortName(m_settings.Port);
     clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
-        const EComPort failure(EComPort::Failed::Open, lastSystemError(EIO), m_settings.Port);
+        const EComPort failure(EComPort::Failed::Open, openError(*serial), m_settings.Port);
         // A lock file left by a program that has ended is taken over where this user may remove
         // it; otherwise the diagnosis names it and the command that removes it.
         const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(m_settings.Port, failure);
