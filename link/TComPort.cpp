@@ -1,9 +1,6 @@
 #include "TComPort.h"
 
-#include "PortDiagnosis.h"
-
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <cerrno>
@@ -165,17 +162,9 @@ void TComPort::Open()
     serial->setPortName(m_settings.Port);
     clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
-        const EComPort failure(EComPort::Failed::Open, openError(*serial), m_settings.Port);
-        // A lock file left by a program that has ended is taken over where this user may remove
-        // it; otherwise the diagnosis names it and the command that removes it.
-        const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(m_settings.Port, failure);
-        clearSystemError();
-        if (diagnosis.problem() != PortDiagnosis::Problem::StaleLock ||
-            !diagnosis.lock()->removable || !QFile::remove(diagnosis.lock()->file) ||
-            !serial->open(QIODevice::ReadWrite)) {
-            delete serial;
-            throw failure;
-        }
+        const int err = openError(*serial);
+        delete serial;
+        throw EComPort(EComPort::Failed::Open, err, m_settings.Port);
     }
     m_serial = serial;
     m_input.clear();
