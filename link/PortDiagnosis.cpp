@@ -360,8 +360,10 @@ QString PortDiagnosis::explanation() const
         QStringList holders;
         for (const SeenProcess& p : m_holders)
             holders << processText(p);
-        return QStringLiteral("%1 is held open by %2. End that program first.")
-            .arg(port, holders.join(QStringLiteral(", ")));
+        return QStringLiteral("%1 is held open by %2. End %3 first.")
+            .arg(port, holders.join(QStringLiteral(", ")),
+                 holders.size() == 1 ? QStringLiteral("that program")
+                                     : QStringLiteral("those programs"));
     }
     case Problem::HeldUnseen:
         return QStringLiteral("%1 is held open by another program, which this user cannot see; "

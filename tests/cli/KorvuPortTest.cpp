@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,4 +162,31 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
     EXPECT_EQ(readFile(out), Program);
     EXPECT_FALSE(QFile::exists(lock));
     QFile::remove(lock);
+}
+
+// A real port taken for exclusive use without a lock file: another user meets EBUSY and cannot
+// see the holder; the holder's own user can.
+TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
+    Calculator calculator;
+    setMode(calculator.device(), 0666);
+    const int held =
+        ::open(QFile::encodeName(calculator.device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << strerror(errno);
+    ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
+    OpenFolder folder;
+    const KorvuRun read = runUnprivileged(
+        QStringLiteral("read --port %1 -o %2").arg(calculator.device(), folder.file("x.kvu")));
+    ::ioctl(held, TIOCNXCL);
+    ::close(held);
+    EXPECT_EQ(read.exitCode, 4);
+    const QString holder = ::geteuid() == 0
+                               ? QStringLiteral("held open by another program, which this user "
+                                                "cannot see; \"sudo fuser -v %1\" names it.")
+                                     .arg(calculator.device())
+                               : QStringLiteral("held open by test_cli (PID %1).")
+                                     .arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(read.err.startsWith(
+        QStringLiteral("korvu: %1: cannot open: in use by another program\n  %1 is ")
+            .arg(calculator.device()) + holder))
+        << read.err.toStdString();
 }
