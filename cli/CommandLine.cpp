@@ -92,7 +92,8 @@ PortOptions portOptions(const QString& command, const Arguments& arguments) {
     if (options.port.isEmpty())
         UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)"));
     if (options.trace)
-        PrintErr(QStringLiteral("korvu: port %1 (from KORVU_PORT)").arg(ShownName(QFile::encodeName(options.port))));
+        PrintErr(QStringLiteral("korvu: port %1 (from KORVU_PORT)")
+                     .arg(ShownName(QFile::encodeName(options.port))));
     return options;
 }
 

@@ -49,9 +49,10 @@ ExitCode DoctorCommand(const QStringList& ports) {
         // What there is to say without a port: attached adapters and the braille service.
         const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(QString());
         PrintOut(QStringLiteral("The system lists no serial port."));
-        PrintOut(diagnosis.attached().isEmpty()
-                     ? QStringLiteral("No serial adapter is attached (nothing in /dev/serial/by-id).")
-                     : QStringLiteral("Attached: ") + diagnosis.attached().join(QStringLiteral(", ")));
+        PrintOut(
+            diagnosis.attached().isEmpty()
+                ? QStringLiteral("No serial adapter is attached (nothing in /dev/serial/by-id).")
+                : QStringLiteral("Attached: ") + diagnosis.attached().join(QStringLiteral(", ")));
         if (diagnosis.brlttyRunning())
             PrintOut(QStringLiteral("brltty (the braille display service) is running: it takes "
                                     "USB serial adapters such as CH340 and CP210x for itself."));

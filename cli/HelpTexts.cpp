@@ -219,7 +219,8 @@ QString CommandHelp(const QString& command) {
         return QString::fromUtf8(Write) + portOptions(" (required\n");
     if (command == u"diff")
         return QString::fromUtf8(Diff) +
-               portOptions("\n                 of the calculator whose program is compared (needed\n");
+               portOptions(
+                   "\n                 of the calculator whose program is compared (needed\n");
     if (command == u"doctor")
         return QString::fromUtf8(Doctor);
     if (command == u"list")

@@ -18,13 +18,13 @@
 namespace {
 
 // Names from the system are shown as they are, except characters that would steer a terminal.
-QString shown(const QString& text)
-{
+QString shown(const QString& text) {
     QString out;
     for (const QChar c : text) {
         const uint code = c.unicode();
         if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            out += QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+            out +=
+                QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
         else
             out += c;
     }
@@ -32,8 +32,7 @@ QString shown(const QString& text)
 }
 
 // A path as a shell command takes it.
-QString quoted(const QString& path)
-{
+QString quoted(const QString& path) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:@,=-]+$"));
     if (plain.match(path).hasMatch())
         return path;
@@ -44,24 +43,21 @@ QString quoted(const QString& path)
 
 // Small system files (a process's name, a lock file) are read in full; anything larger is no
 // such file.
-QByteArray readSystemFile(const QString& path, qint64 limit = 64 * 1024)
-{
+QByteArray readSystemFile(const QString& path, qint64 limit = 64 * 1024) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.read(limit);
 }
 
-bool isNumber(const QString& name)
-{
+bool isNumber(const QString& name) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     return digits.match(name).hasMatch();
 }
 
 // The process id a lock file names: the text form that serial programs and Qt write (the
 // number on its first line), or the older form of four bytes holding the number.
-qint64 lockPid(const QByteArray& content)
-{
+qint64 lockPid(const QByteArray& content) {
     bool ok = false;
     const qint64 pid = content.split('\n').value(0).trimmed().toLongLong(&ok);
     if (ok && pid > 0)
@@ -79,8 +75,7 @@ struct GroupEntry {
     QStringList members;
 };
 
-std::optional<GroupEntry> groupOf(const QString& groupFile, unsigned gid)
-{
+std::optional<GroupEntry> groupOf(const QString& groupFile, unsigned gid) {
     const QList<QByteArray> lines = readSystemFile(groupFile, 4 * 1024 * 1024).split('\n');
     for (const QByteArray& line : lines) {
         const QStringList fields = QString::fromLocal8Bit(line).split(u':');
@@ -91,22 +86,19 @@ std::optional<GroupEntry> groupOf(const QString& groupFile, unsigned gid)
     return std::nullopt;
 }
 
-QString processName(const QString& procRoot, qint64 pid)
-{
+QString processName(const QString& procRoot, qint64 pid) {
     return QString::fromLocal8Bit(
         readSystemFile(QStringLiteral("%1/%2/comm").arg(procRoot).arg(pid)).trimmed());
 }
 
-QString processText(const SeenProcess& process)
-{
+QString processText(const SeenProcess& process) {
     if (process.program.isEmpty())
         return QStringLiteral("PID %1").arg(process.pid);
     return QStringLiteral("%1 (PID %2)").arg(shown(process.program)).arg(process.pid);
 }
 
 #ifdef Q_OS_UNIX
-QString modeText(mode_t mode)
-{
+QString modeText(mode_t mode) {
     QString text = S_ISCHR(mode)   ? QStringLiteral("c")
                    : S_ISDIR(mode) ? QStringLiteral("d")
                                    : QStringLiteral("-");
@@ -116,8 +108,7 @@ QString modeText(mode_t mode)
     return text;
 }
 
-QString userName(uid_t uid)
-{
+QString userName(uid_t uid) {
     if (const passwd* pw = ::getpwuid(uid))
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(uid);
@@ -125,8 +116,7 @@ QString userName(uid_t uid)
 
 // Whether the user's ids grant these permission bits (rw = 6) on a file: the owner's bits for
 // its owner, the group's for a member of its group, the others' for the rest.
-bool grants(const UserIdentity& user, const struct stat& st, mode_t bits)
-{
+bool grants(const UserIdentity& user, const struct stat& st, mode_t bits) {
     if (user.uid == 0)
         return true;
     if (user.uid == st.st_uid)
@@ -138,9 +128,9 @@ bool grants(const UserIdentity& user, const struct stat& st, mode_t bits)
 
 // Whether the user may delete a file from a folder: write and search on the folder, and in a
 // folder with the sticky bit (as the lock folder has) only one's own files.
-bool mayDelete(const UserIdentity& user, const QString& file, const QString& folder)
-{
-    struct stat dirStat{}, fileStat{};
+bool mayDelete(const UserIdentity& user, const QString& file, const QString& folder) {
+    struct stat dirStat {
+    }, fileStat{};
     if (::stat(QFile::encodeName(folder).constData(), &dirStat) != 0 ||
         ::lstat(QFile::encodeName(file).constData(), &fileStat) != 0)
         return false;
@@ -155,8 +145,7 @@ bool mayDelete(const UserIdentity& user, const QString& file, const QString& fol
 
 } // namespace
 
-UserIdentity UserIdentity::OfProcess()
-{
+UserIdentity UserIdentity::OfProcess() {
     UserIdentity user;
 #ifdef Q_OS_UNIX
     user.uid = ::geteuid();
@@ -173,16 +162,14 @@ UserIdentity UserIdentity::OfProcess()
     return user;
 }
 
-QString LockFileName(const QString& port)
-{
+QString LockFileName(const QString& port) {
     QString name = port.startsWith(QStringLiteral("/dev/")) ? port.mid(5) : port;
     name.replace(u'/', u'_');
     return QStringLiteral("LCK..") + name;
 }
 
 PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<EComPort>& failure,
-                                      const SystemRoots& roots, const UserIdentity& user)
-{
+                                      const SystemRoots& roots, const UserIdentity& user) {
     PortDiagnosis d;
     d.m_port = port;
     d.m_user = user.name.isEmpty() ? QString::number(user.uid) : user.name;
@@ -190,7 +177,8 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     // A bare name is a device of /dev, as the serial layer takes it; /dev is read from its root.
     const QString given = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
     const QString devRoot = QDir::cleanPath(roots.dev);
-    const QString local = given.startsWith(QStringLiteral("/dev/")) ? devRoot + given.mid(4) : given;
+    const QString local =
+        given.startsWith(QStringLiteral("/dev/")) ? devRoot + given.mid(4) : given;
     const QString canonical = port.isEmpty() ? QString() : QFileInfo(local).canonicalFilePath();
     const QString canonicalRoot = QFileInfo(devRoot).canonicalFilePath();
     d.m_exists = !canonical.isEmpty();
@@ -240,7 +228,7 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
 #ifdef Q_OS_UNIX
     bool modeAllows = false;
     if (d.m_exists) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(QFile::encodeName(canonical).constData(), &st) == 0) {
             d.m_owner = userName(st.st_uid);
             d.m_mode = modeText(st.st_mode);
@@ -252,8 +240,8 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
             // Joining the group root to reach a device is no advice to give.
             if (!modeAllows && user.uid != st.st_uid && d.m_group != u"root" &&
                 (st.st_mode & 060) == 060)
-                d.m_problem = d.m_userInGroupDatabase ? Problem::GroupNotInLogin
-                                                      : Problem::NotInGroup;
+                d.m_problem =
+                    d.m_userInGroupDatabase ? Problem::GroupNotInLogin : Problem::NotInGroup;
             else if (!modeAllows)
                 d.m_problem = Problem::NoAccess;
         }
@@ -277,7 +265,8 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
         d.m_lock = lock;
         break;
     }
-    d.m_mayOpen = d.m_exists && modeAllows && !(d.m_lock && (d.m_lock->running || !d.m_lock->removable));
+    d.m_mayOpen =
+        d.m_exists && modeAllows && !(d.m_lock && (d.m_lock->running || !d.m_lock->removable));
 #endif
 
     const bool lineFailed = failure && (failure->Step() == EComPort::Failed::Read ||
@@ -306,8 +295,7 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     return d;
 }
 
-QString PortDiagnosis::explanation() const
-{
+QString PortDiagnosis::explanation() const {
     const QString port = shown(m_port);
     const QString device = shown(m_device);
     const QString attached =
@@ -324,11 +312,12 @@ QString PortDiagnosis::explanation() const
                               "ports /dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, ... %2")
             .arg(port, attached);
     case Problem::TakenByBrltty:
-        return QStringLiteral("There is no port %1, and brltty (the braille display service) is "
-                              "running: it takes USB serial adapters such as CH340 and CP210x for "
-                              "itself. Stop it with \"sudo systemctl mask --now brltty-udev.service "
-                              "brltty.service\" (or remove the package brltty), then plug the "
-                              "adapter in again.")
+        return QStringLiteral(
+                   "There is no port %1, and brltty (the braille display service) is "
+                   "running: it takes USB serial adapters such as CH340 and CP210x for "
+                   "itself. Stop it with \"sudo systemctl mask --now brltty-udev.service "
+                   "brltty.service\" (or remove the package brltty), then plug the "
+                   "adapter in again.")
             .arg(port);
     case Problem::Vanished:
         return QStringLiteral("The port %1 has gone (the adapter was unplugged or the device hung "
@@ -373,8 +362,7 @@ QString PortDiagnosis::explanation() const
     return {};
 }
 
-QString PortDiagnosis::summary() const
-{
+QString PortDiagnosis::summary() const {
     switch (m_problem) {
     case Problem::None:
         break;
@@ -398,8 +386,7 @@ QString PortDiagnosis::summary() const
     return {};
 }
 
-QStringList PortDiagnosis::report() const
-{
+QStringList PortDiagnosis::report() const {
     QStringList lines;
     if (!m_exists) {
         lines << QStringLiteral("device: none");
@@ -423,8 +410,8 @@ QStringList PortDiagnosis::report() const
         QStringList holders;
         for (const SeenProcess& p : m_holders)
             holders << processText(p);
-        QString text = holders.isEmpty() ? QStringLiteral("none seen")
-                                         : holders.join(QStringLiteral(", "));
+        QString text =
+            holders.isEmpty() ? QStringLiteral("none seen") : holders.join(QStringLiteral(", "));
         if (!m_holdersVisible)
             text += QStringLiteral(" (the processes of other users cannot be seen)");
         lines << QStringLiteral("held open by: ") + text;

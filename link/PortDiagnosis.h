@@ -109,5 +109,6 @@ private:
     Problem m_problem = Problem::None;
 };
 
-// The system's text for a port name with a leading "/dev/" left off: what lock files are named after.
+// The system's text for a port name with a leading "/dev/" left off: what lock files are named
+// after.
 QString LockFileName(const QString& port);

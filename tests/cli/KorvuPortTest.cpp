@@ -21,9 +21,9 @@ struct Calculator {
 // Runs korvu as a user without privileges: "nobody" where the tests run as root (which may open
 // anything), the user itself otherwise.
 KorvuRun runUnprivileged(const QString& arguments) {
-    const QString prefix = ::geteuid() == 0
-                               ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
-                               : QString();
+    const QString prefix =
+        ::geteuid() == 0 ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
+                         : QString();
     return runShell(prefix + QStringLiteral("\"$KORVU\" ") + arguments);
 }
 
@@ -56,8 +56,8 @@ TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
     calculator.sim.setProgram(Program);
     QTemporaryDir dir;
     const QString out = dir.filePath("p.kvu");
-    const KorvuRun read = runShell(
-        QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --trace -o '%2'").arg(calculator.device(), out));
+    const KorvuRun read = runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --trace -o '%2'")
+                                       .arg(calculator.device(), out));
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_TRUE(read.err.startsWith(
         QStringLiteral("korvu: port %1 (from KORVU_PORT)\n").arg(calculator.device())))
@@ -70,13 +70,14 @@ TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
     EXPECT_EQ(diff.exitCode, 0) << diff.err.toStdString() << diff.out.toStdString();
 
     // --port comes first; without either the command says what it needs.
-    const KorvuRun given = runShell(
-        QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --port /dev/korvu-none -o '%2'")
-            .arg(calculator.device(), out));
+    const KorvuRun given =
+        runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --port /dev/korvu-none -o '%2'")
+                     .arg(calculator.device(), out));
     EXPECT_EQ(given.exitCode, 4);
     EXPECT_TRUE(given.err.startsWith("korvu: /dev/korvu-none: cannot open: no such port\n"))
         << given.err.toStdString();
-    const KorvuRun none = runShell(QStringLiteral("unset KORVU_PORT; \"$KORVU\" write '%1'").arg(out));
+    const KorvuRun none =
+        runShell(QStringLiteral("unset KORVU_PORT; \"$KORVU\" write '%1'").arg(out));
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.err, "korvu: --port is required (or set KORVU_PORT)\nTry 'korvu help write'.\n");
 }
@@ -145,8 +146,8 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
     if (::geteuid() == 0) {
         // Root's lock in the shared lock folder cannot be removed by another user.
         setMode(calculator.device(), 0666);
-        const KorvuRun refused = runUnprivileged(
-            QStringLiteral("read --port %1 -o %2").arg(calculator.device(), out));
+        const KorvuRun refused =
+            runUnprivileged(QStringLiteral("read --port %1 -o %2").arg(calculator.device(), out));
         EXPECT_EQ(refused.exitCode, 4);
         EXPECT_TRUE(refused.err.contains(
             QStringLiteral("cannot open: locked by a program that has ended\n  %1 is locked by a "
@@ -187,6 +188,7 @@ TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
                                      .arg(QCoreApplication::applicationPid());
     EXPECT_TRUE(read.err.startsWith(
         QStringLiteral("korvu: %1: cannot open: in use by another program\n  %1 is ")
-            .arg(calculator.device()) + holder))
+            .arg(calculator.device()) +
+        holder))
         << read.err.toStdString();
 }

@@ -15,8 +15,7 @@ namespace {
 // "alice" (uid 1000) who is not the owner of anything in it.
 class FixtureSystem {
 public:
-    FixtureSystem()
-    {
+    FixtureSystem() {
         for (const char* folder : {"dev/serial/by-id", "proc", "etc", "lock"})
             QDir(dir.path()).mkpath(QString::fromLatin1(folder));
         roots.dev = path("dev");
@@ -33,8 +32,7 @@ public:
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
-    void file(const QString& relative, const QByteArray& content, int mode = 0644)
-    {
+    void file(const QString& relative, const QByteArray& content, int mode = 0644) {
         QFile f(path(relative));
         QDir().mkpath(QFileInfo(f).path());
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -42,8 +40,7 @@ public:
         f.close();
         ::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(mode));
     }
-    void link(const QString& relative, const QString& target)
-    {
+    void link(const QString& relative, const QString& target) {
         QDir().mkpath(QFileInfo(path(relative)).path());
         EXPECT_EQ(::symlink(QFile::encodeName(target).constData(),
                             QFile::encodeName(path(relative)).constData()),
@@ -51,23 +48,18 @@ public:
     }
     // The device files belong to whoever runs the test; the group file names that group.
     void device(const QString& name, int mode) { file(QStringLiteral("dev/") + name, {}, mode); }
-    void groups(const QString& extra)
-    {
-        file(QStringLiteral("etc/group"), extra.toUtf8());
-    }
-    QString deviceGroupLine(const QString& members) const
-    {
+    void groups(const QString& extra) { file(QStringLiteral("etc/group"), extra.toUtf8()); }
+    QString deviceGroupLine(const QString& members) const {
         return QStringLiteral("dialout:x:%1:%2\n").arg(::getgid()).arg(members);
     }
-    void process(qint64 pid, const QString& program)
-    {
+    void process(qint64 pid, const QString& program) {
         file(QStringLiteral("proc/%1/comm").arg(pid), program.toUtf8() + '\n');
         QDir().mkpath(path(QStringLiteral("proc/%1/fd").arg(pid)));
     }
 
-    PortDiagnosis diagnose(const QString& port, std::optional<EComPort> failure = EComPort(
-                                                    EComPort::Failed::Open, EACCES))
-    {
+    PortDiagnosis diagnose(const QString& port,
+                           std::optional<EComPort> failure = EComPort(EComPort::Failed::Open,
+                                                                      EACCES)) {
         return PortDiagnosis::Diagnose(port, failure, roots, user);
     }
 
@@ -87,39 +79,57 @@ struct Case {
     QStringList said; // each appears in the explanation
 };
 
-EComPort openFailed(int error) { return EComPort(EComPort::Failed::Open, error); }
+EComPort openFailed(int error) {
+    return EComPort(EComPort::Failed::Open, error);
+}
 
 } // namespace
 
-TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
-{
+TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
     const Case cases[] = {
-        {"no such device, nothing attached", [](FixtureSystem&) {}, "/dev/ttyUSB1",
-         openFailed(ENOENT), Problem::NoSuchDevice,
+        {"no such device, nothing attached",
+         [](FixtureSystem&) {},
+         "/dev/ttyUSB1",
+         openFailed(ENOENT),
+         Problem::NoSuchDevice,
          {"There is no port /dev/ttyUSB1.", "No serial adapter is attached"}},
         {"no such device, the attached ones named with their tty",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0660);
              s.link("dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0", "../../ttyUSB0");
          },
-         "ttyUSB1", openFailed(ENOENT), Problem::NoSuchDevice,
+         "ttyUSB1",
+         openFailed(ENOENT),
+         Problem::NoSuchDevice,
          {"There is no port ttyUSB1.",
           "Attached: /dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0 (ttyUSB0)."}},
-        {"a Windows name", [](FixtureSystem&) {}, "COM1", openFailed(ENOENT),
-         Problem::WindowsName, {"COM1", "Windows name", "/dev/ttyUSB0, /dev/ttyACM0"}},
-        {"the adapter taken by brltty", [](FixtureSystem& s) { s.process(812, "brltty"); },
-         "/dev/ttyUSB0", openFailed(ENOENT), Problem::TakenByBrltty,
+        {"a Windows name",
+         [](FixtureSystem&) {},
+         "COM1",
+         openFailed(ENOENT),
+         Problem::WindowsName,
+         {"COM1", "Windows name", "/dev/ttyUSB0, /dev/ttyACM0"}},
+        {"the adapter taken by brltty",
+         [](FixtureSystem& s) { s.process(812, "brltty"); },
+         "/dev/ttyUSB0",
+         openFailed(ENOENT),
+         Problem::TakenByBrltty,
          {"brltty", "sudo systemctl mask --now brltty-udev.service brltty.service",
           "plug the adapter in again"}},
-        {"a port that vanished while open", [](FixtureSystem&) {}, "/dev/ttyUSB0",
-         EComPort(EComPort::Failed::Read, EIO), Problem::Vanished,
+        {"a port that vanished while open",
+         [](FixtureSystem&) {},
+         "/dev/ttyUSB0",
+         EComPort(EComPort::Failed::Read, EIO),
+         Problem::Vanished,
          {"/dev/ttyUSB0 has gone", "Plug the adapter in again"}},
         {"not in the device's group",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0660);
              s.groups(s.deviceGroupLine("bob"));
          },
-         "/dev/ttyUSB0", openFailed(EACCES), Problem::NotInGroup,
+         "/dev/ttyUSB0",
+         openFailed(EACCES),
+         Problem::NotInGroup,
          {"/dev/ttyUSB0 belongs to the group dialout", "the user alice is not in it",
           "sudo adduser alice dialout", "log out and in again"}},
         {"in the group, but not in this login",
@@ -127,10 +137,15 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
              s.device("ttyUSB0", 0660);
              s.groups(s.deviceGroupLine("bob,alice"));
          },
-         "/dev/ttyUSB0", openFailed(EACCES), Problem::GroupNotInLogin,
+         "/dev/ttyUSB0",
+         openFailed(EACCES),
+         Problem::GroupNotInLogin,
          {"The user alice is in it", "this login does not have it yet", "log out and in again"}},
-        {"only its owner may use it", [](FixtureSystem& s) { s.device("ttyUSB0", 0600); },
-         "/dev/ttyUSB0", openFailed(EACCES), Problem::NoAccess,
+        {"only its owner may use it",
+         [](FixtureSystem& s) { s.device("ttyUSB0", 0600); },
+         "/dev/ttyUSB0",
+         openFailed(EACCES),
+         Problem::NoAccess,
          {"/dev/ttyUSB0 has the mode -rw-------", "the user alice may not read and write it"}},
         {"a lock held by a running program",
          [](FixtureSystem& s) {
@@ -138,7 +153,9 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
              s.file("lock/LCK..ttyUSB0", "      4242\n");
              s.process(4242, "minicom");
          },
-         "/dev/ttyUSB0", openFailed(EEXIST), Problem::LockedByProcess,
+         "/dev/ttyUSB0",
+         openFailed(EEXIST),
+         Problem::LockedByProcess,
          {"/dev/ttyUSB0 is in use by minicom (PID 4242)", "/LCK..ttyUSB0", "End that program"}},
         {"a lock left over in a folder the user may clean",
          [](FixtureSystem& s) {
@@ -146,16 +163,19 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
              s.file("lock/LCK..ttyUSB0", "4343\nkorvu\nhost\n");
              ::chmod(QFile::encodeName(s.path("lock")).constData(), 0777);
          },
-         "/dev/ttyUSB0", openFailed(EACCES), Problem::StaleLock,
-         {"locked by a program that has ended (PID 4343)", "is left over",
-          "Remove it with \"rm "}},
+         "/dev/ttyUSB0",
+         openFailed(EACCES),
+         Problem::StaleLock,
+         {"locked by a program that has ended (PID 4343)", "is left over", "Remove it with \"rm "}},
         {"a lock left over in a sticky folder by another user",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0666);
              s.file("lock/LCK..ttyUSB0", "4343\n");
              ::chmod(QFile::encodeName(s.path("lock")).constData(), 01777);
          },
-         "/dev/ttyUSB0", openFailed(EACCES), Problem::StaleLock,
+         "/dev/ttyUSB0",
+         openFailed(EACCES),
+         Problem::StaleLock,
          {"(PID 4343)", "Remove it with \"sudo rm "}},
         {"held open without a lock, the holder seen",
          [](FixtureSystem& s) {
@@ -163,13 +183,22 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
              s.process(555, "screen");
              s.link("proc/555/fd/3", "/dev/ttyUSB0");
          },
-         "ttyUSB0", openFailed(EBUSY), Problem::HeldByProcess,
+         "ttyUSB0",
+         openFailed(EBUSY),
+         Problem::HeldByProcess,
          {"ttyUSB0 is held open by screen (PID 555)"}},
         {"held open without a lock, the holder unseen",
-         [](FixtureSystem& s) { s.device("ttyUSB0", 0666); }, "/dev/ttyUSB0", openFailed(EBUSY),
-         Problem::HeldUnseen, {"held open by another program", "sudo fuser -v /dev/ttyUSB0"}},
-        {"nothing in the way", [](FixtureSystem& s) { s.device("ttyUSB0", 0666); },
-         "/dev/ttyUSB0", std::nullopt, Problem::None, {}},
+         [](FixtureSystem& s) { s.device("ttyUSB0", 0666); },
+         "/dev/ttyUSB0",
+         openFailed(EBUSY),
+         Problem::HeldUnseen,
+         {"held open by another program", "sudo fuser -v /dev/ttyUSB0"}},
+        {"nothing in the way",
+         [](FixtureSystem& s) { s.device("ttyUSB0", 0666); },
+         "/dev/ttyUSB0",
+         std::nullopt,
+         Problem::None,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,13 +208,13 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows)
         EXPECT_EQ(d.problem(), c.problem);
         const QString text = d.explanation();
         for (const QString& part : c.said)
-            EXPECT_TRUE(text.contains(part)) << text.toStdString() << "\n lacks: " << part.toStdString();
+            EXPECT_TRUE(text.contains(part))
+                << text.toStdString() << "\n lacks: " << part.toStdString();
         EXPECT_EQ(text.isEmpty(), c.problem == Problem::None) << text.toStdString();
     }
 }
 
-TEST(PortDiagnosis, FollowsAStableNameToItsDeviceAndItsLock)
-{
+TEST(PortDiagnosis, FollowsAStableNameToItsDeviceAndItsLock) {
     FixtureSystem system;
     system.device("ttyUSB0", 0666);
     system.link("dev/serial/by-id/usb-1a86_USB_Serial-if00-port0", "../../ttyUSB0");
@@ -199,12 +228,12 @@ TEST(PortDiagnosis, FollowsAStableNameToItsDeviceAndItsLock)
     const QStringList report = d.report();
     EXPECT_TRUE(report.contains("device: /dev/ttyUSB0")) << report.join('\n').toStdString();
     EXPECT_TRUE(report.contains("by-id names: /dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"));
-    EXPECT_TRUE(report.contains(QStringLiteral("lock file: %1/LCK..ttyUSB0, minicom (PID 4242), running")
-                                    .arg(system.path("lock"))));
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("lock file: %1/LCK..ttyUSB0, minicom (PID 4242), running")
+                            .arg(system.path("lock"))));
 }
 
-TEST(PortDiagnosis, ShowsNoControlCharactersOfANameAndQuotesItForTheShell)
-{
+TEST(PortDiagnosis, ShowsNoControlCharactersOfANameAndQuotesItForTheShell) {
     FixtureSystem system;
     system.device("tty USB\x1b[2J", 0666);
     system.file("lock/LCK..tty USB\x1b[2J", "4343\n");
@@ -216,8 +245,7 @@ TEST(PortDiagnosis, ShowsNoControlCharactersOfANameAndQuotesItForTheShell)
     EXPECT_TRUE(text.contains("rm '")) << text.toStdString();
 }
 
-TEST(PortDiagnosis, TellsWhetherTheUserMayOpenTheDeviceByItsOwnerGroupAndMode)
-{
+TEST(PortDiagnosis, TellsWhetherTheUserMayOpenTheDeviceByItsOwnerGroupAndMode) {
     struct Mode {
         int mode;
         bool inGroup;

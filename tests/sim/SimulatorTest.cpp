@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
