@@ -71,7 +71,8 @@ StartArguments ParseStartArguments(int argc, const char* const* argv) {
     return result;
 }
 
-std::optional<std::string> MissingDisplay(const std::function<std::string(const char*)>& environment) {
+std::optional<std::string>
+MissingDisplay(const std::function<std::string(const char*)>& environment) {
 #if defined(__linux__) || defined(__FreeBSD__)
     const std::string platform = environment("QT_QPA_PLATFORM");
     const bool x = !environment("DISPLAY").empty();

@@ -20,4 +20,5 @@ std::string UsageText();
 // Without a display to show the window on, the message that says so; nothing where there is
 // one (an X or Wayland session, or a platform chosen with QT_QPA_PLATFORM that needs none).
 // environment returns a variable's value, empty when unset.
-std::optional<std::string> MissingDisplay(const std::function<std::string(const char*)>& environment);
+std::optional<std::string>
+MissingDisplay(const std::function<std::string(const char*)>& environment);

@@ -9,8 +9,9 @@ public:
     enum class Failed { Open, Configure, Read, Write, NotOpen };
 
     explicit EComPort(Failed step, int systemError = 0, const QString& port = {})
-        : Exception(systemError ? QStringLiteral("%1 (Error: %2)").arg(StepText(step)).arg(systemError)
-                                : StepText(step)),
+        : Exception(systemError
+                        ? QStringLiteral("%1 (Error: %2)").arg(StepText(step)).arg(systemError)
+                        : StepText(step)),
           m_step(step), m_systemError(systemError), m_port(port)
     {
     }

@@ -99,8 +99,9 @@ TEST(DefaultErrorBox, PutsWhatStandsInTheWayOfAPortBelowItsMessageAsPlainText)
         EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
         EXPECT_TRUE(c.details.isEmpty() || details.startsWith(c.details)) << details.toStdString();
         EXPECT_EQ(details.isEmpty(), c.details.isEmpty());
-        if (!details.isEmpty())
+        if (!details.isEmpty()) {
             EXPECT_EQ(format, Qt::PlainText);
+        }
     }
 }
 
