@@ -192,3 +192,19 @@ TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
         holder))
         << read.err.toStdString();
 }
+
+// The calculator's end hangs up in the middle of its answer: the port has gone.
+TEST(KorvuPort, APortThatVanishesDuringATransferIsNamedWithTheFix) {
+    Calculator calculator;
+    calculator.sim.setDropLineAfter(3);
+    const QString device = calculator.device(); // the simulator forgets it as it hangs up
+    QTemporaryDir dir;
+    const KorvuRun read = runKorvu({"read", "--port", device, "-o", dir.filePath("p.kvu")});
+    EXPECT_EQ(read.exitCode, 4);
+    EXPECT_EQ(read.err,
+              QStringLiteral("korvu: %1: the line failed: the port has gone\n  The port "
+                             "%1 has gone (the adapter was unplugged or the device hung "
+                             "up). Plug the adapter in again, then open the port again.\n")
+                  .arg(device));
+    EXPECT_FALSE(QFile::exists(dir.filePath("p.kvu")));
+}
