@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "MessageBoxes.h"
+#include "PortDiagnosis.h"
 
 #include <QApplication>
 
@@ -25,7 +26,11 @@ void ShowException(const std::exception& e)
 {
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString message = own ? own->Message() : QString::fromLocal8Bit(e.what());
-    ShowBox(BoxKind::DefaultError, Title, WithFullStop(message));
+    // Below a port's failure: what stands in the way, and the fix.
+    QString details;
+    if (const auto* port = dynamic_cast<const EComPort*>(&e))
+        details = PortDiagnosis::Diagnose(port->Port(), *port).explanation();
+    ShowBox(BoxKind::DefaultError, Title, WithFullStop(message), details);
 }
 
 } // namespace TApplication

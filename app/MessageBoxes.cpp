@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -13,13 +14,19 @@ BoxHook& hook()
 
 void SetBoxHook(BoxHook h) { hook() = std::move(h); }
 
-void ShowBox(BoxKind kind, const QString& caption, const QString& text)
+void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     // Texts may come from outside (device names, system messages): never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!details.isEmpty()) {
+        box.setInformativeText(details);
+        // The box reads its informative text as markup where it looks like some.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);

@@ -11,8 +11,10 @@ enum class BoxKind {
 };
 
 // Shows a modal box over the active window and returns when it is closed. The window's events,
-// the port's among them, keep running while it is open.
-void ShowBox(BoxKind kind, const QString& caption, const QString& text);
+// the port's among them, keep running while it is open. Details, where given, stand below the
+// text as the box's informative text.
+void ShowBox(BoxKind kind, const QString& caption, const QString& text,
+             const QString& details = {});
 
 // The tool's notice: "Error" as caption, the text, OK.
 void ShowNotice(const QString& text);

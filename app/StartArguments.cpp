@@ -39,6 +39,7 @@ std::string UsageText() {
            "\n"
            "Exit status:\n"
            "  0  the window was closed, or --help or --version\n"
+           "  1  there is no display to show the window on\n"
            "  2  an unknown option or more than one FILE\n";
 }
 
@@ -68,4 +69,22 @@ StartArguments ParseStartArguments(int argc, const char* const* argv) {
         result.file = arg;
     }
     return result;
+}
+
+std::optional<std::string>
+MissingDisplay(const std::function<std::string(const char*)>& environment) {
+#if defined(__linux__) || defined(__FreeBSD__)
+    const std::string platform = environment("QT_QPA_PLATFORM");
+    const bool x = !environment("DISPLAY").empty();
+    const bool wayland = !environment("WAYLAND_DISPLAY").empty();
+    const bool needsX = platform.rfind("xcb", 0) == 0;
+    const bool needsWayland = platform.rfind("wayland", 0) == 0;
+    if ((platform.empty() && !x && !wayland) || (needsX && !x) || (needsWayland && !wayland))
+        return "korvu-commander: no display to show the window on: start it in a desktop "
+               "session (or over ssh -X). Without a display, korvu moves programs from a "
+               "terminal.\n";
+#else
+    (void)environment;
+#endif
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,3 +16,9 @@ StartArguments ParseStartArguments(int argc, const char* const* argv);
 
 // The text of --help; help2man builds the manual page from it.
 std::string UsageText();
+
+// Without a display to show the window on, the message that says so; nothing where there is
+// one (an X or Wayland session, or a platform chosen with QT_QPA_PLATFORM that needs none).
+// environment returns a variable's value, empty when unset.
+std::optional<std::string>
+MissingDisplay(const std::function<std::string(const char*)>& environment);

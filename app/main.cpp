@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -14,6 +15,13 @@ int main(int argc, char** argv)
     if (args.exitCode) {
         std::fputs(args.output.c_str(), *args.exitCode == 0 ? stdout : stderr);
         return *args.exitCode;
+    }
+    if (const auto missing = MissingDisplay([](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value ? value : "");
+        })) {
+        std::fputs(missing->c_str(), stderr);
+        return 1;
     }
     IgnoreFileSizeSignal();
     QApplication app(argc, argv);

@@ -1,10 +1,10 @@
 #include "Causes.h"
 
 #include "EComPort.h"
+#include "PortDiagnosis.h"
 #include "ProgramFile.h"
 
 #include <QFile>
-#include <QSerialPort>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -35,43 +35,6 @@ bool isPipe(const QByteArray& path) {
     struct stat st;
     return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 #endif
-}
-
-bool mayUse(const QByteArray& device) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(device);
-    return true;
-#else
-    return ::access(device.constData(), R_OK | W_OK) == 0;
-#endif
-}
-
-// Why a port does not open. The system's error number alone does not tell a port that another
-// program holds (its lock file) from one the user may not use, so one more attempt asks the
-// serial layer, and the device's permissions settle it.
-QString openFailure(const QString& port, int error) {
-    QSerialPort probe(port);
-    if (probe.open(QIODevice::ReadWrite)) {
-        probe.close();
-        return SystemCause(error ? error : EIO);
-    }
-    // A bare name is a device of /dev, as the serial layer takes it.
-    const QByteArray device =
-        QFile::encodeName(port.contains(u'/') ? port : QStringLiteral("/dev/") + port);
-    switch (probe.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("no such port");
-    case QSerialPort::PermissionError:
-        if (mayUse(device))
-            return QStringLiteral("in use by another program");
-        return QStringLiteral("permission denied (is the user in the group 'dialout'?)");
-    default:
-        break;
-    }
-    QString text = probe.errorString();
-    if (!text.isEmpty())
-        text[0] = text[0].toLower();
-    return text;
 }
 
 } // namespace
@@ -132,21 +95,29 @@ QString FileCause(int error, const QByteArray& nativePath) {
 }
 
 QString PortCause(const QString& port, const EComPort& failure) {
-    // The port's step texts, said as what the user sees fail.
-    const QString message = failure.Message();
     QString step;
-    if (message.startsWith(u"Unable to open"))
-        return QStringLiteral("cannot open: ") + openFailure(port, failure.SystemError());
-    else if (message.startsWith(u"SetCommState"))
+    switch (failure.Step()) {
+    case EComPort::Failed::Open:
+        step = QStringLiteral("cannot open");
+        break;
+    case EComPort::Failed::Configure:
         step = QStringLiteral("the port refuses the line settings");
-    else if (message.startsWith(u"WriteFile"))
+        break;
+    case EComPort::Failed::Write:
         step = QStringLiteral("sending failed");
-    else if (message.startsWith(u"ReadFile"))
+        break;
+    case EComPort::Failed::Read:
         step = QStringLiteral("the line failed");
-    else if (message.startsWith(u"Port Not Open"))
+        break;
+    case EComPort::Failed::NotOpen:
         return QStringLiteral("the port has been closed");
-    else
-        return message;
+    }
+    // What the system shows says more than its error number; the number stands where nothing
+    // more is to be seen.
+    const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(port, failure);
+    if (diagnosis.problem() != PortDiagnosis::Problem::None)
+        return step + QStringLiteral(": ") + diagnosis.summary() + QStringLiteral("\n  ") +
+               diagnosis.explanation();
     if (failure.SystemError() != 0)
         return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
     return step;

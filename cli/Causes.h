@@ -13,8 +13,8 @@ QString SystemCause(int error);
 // folder by looking at the folder.
 QString FileCause(int error, const QByteArray& nativePath);
 
-// What failed on the serial port: "cannot open: in use by another program", "sending failed:
-// input/output error".
+// What failed on the serial port, "cannot open: permission denied", "sending failed:
+// input/output error", and on a line of its own what stands in the way and the fix.
 QString PortCause(const QString& port, const EComPort& failure);
 
 // A name from the command line or the system as text for a message; bytes that are no valid

@@ -79,9 +79,22 @@ PortOptions lineOptions(const QString& command, const Arguments& arguments) {
     return options;
 }
 
+// The port named by the environment where --port is left out.
+QString environmentPort() {
+    return QFile::decodeName(qgetenv("KORVU_PORT"));
+}
+
 PortOptions portOptions(const QString& command, const Arguments& arguments) {
-    required(command, arguments, "port");
-    return lineOptions(command, arguments);
+    PortOptions options = lineOptions(command, arguments);
+    if (!options.port.isEmpty())
+        return options;
+    options.port = environmentPort();
+    if (options.port.isEmpty())
+        UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)"));
+    if (options.trace)
+        PrintErr(QStringLiteral("korvu: port %1 (from KORVU_PORT)")
+                     .arg(ShownName(QFile::encodeName(options.port))));
+    return options;
 }
 
 FileArg file(const Arguments& arguments, int index) {
@@ -92,7 +105,9 @@ ExitCode diff(const QString& command, const QList<QByteArray>& arguments) {
     const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace}, 1, 2);
     if (!parsed)
         return ExitCode::Ok;
-    if (parsed->isSet("port")) {
+    const bool fromEnvironment =
+        !parsed->isSet("port") && parsed->positionals().size() == 1 && !environmentPort().isEmpty();
+    if (parsed->isSet("port") || fromEnvironment) {
         if (parsed->positionals().size() > 1)
             UsageError(command, QStringLiteral("with --port one file only: the calculator's "
                                                "program is the other side"));
@@ -159,6 +174,17 @@ ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
     }
     if (command == u"diff")
         return diff(command, arguments);
+    if (command == u"doctor") {
+        const auto parsed = parse(command, arguments, {Port}, 0, 0);
+        if (!parsed)
+            return ExitCode::Ok;
+        QStringList ports;
+        for (const QByteArray& port : parsed->values("port"))
+            ports << QFile::decodeName(port);
+        if (ports.isEmpty() && !environmentPort().isEmpty())
+            ports << environmentPort();
+        return DoctorCommand(ports);
+    }
     if (command == u"list") {
         const auto parsed = parse(command, arguments, {}, 1, 1);
         return parsed ? ListCommand(file(*parsed, 0)) : ExitCode::Ok;

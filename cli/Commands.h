@@ -20,6 +20,9 @@ ExitCode DiffCommand(const FileArg& left, const FileArg& right);
 ExitCode DiffCommand(const PortOptions& options, const FileArg& file);
 // Every port the system lists, and the extra ones, with the line settings of options.
 ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts);
+// What stands in the way of each port (every listed one where none is given); 4 when one of
+// them cannot be opened.
+ExitCode DoctorCommand(const QStringList& ports);
 
 // At most this many assembler messages are shown; the rest are counted.
 constexpr int ShownDiagnostics = 20;

@@ -58,8 +58,11 @@ QStringList candidates(const QStringList& extraPorts) {
 }
 
 void skip(const Probe& probe, const EComPort& failure) {
-    PrintErr(
-        QStringLiteral("korvu: %1: %2; skipped").arg(probe.shown, PortCause(probe.name, failure)));
+    // The cause, and where there is one, what stands in the way on a line of its own.
+    QString cause = PortCause(probe.name, failure);
+    const qsizetype lineEnd = cause.indexOf(u'\n');
+    cause.insert(lineEnd < 0 ? cause.size() : lineEnd, QStringLiteral("; skipped"));
+    PrintErr(QStringLiteral("korvu: %1: %2").arg(probe.shown, cause));
 }
 
 // The version escaped, cut to ShownVersionChars with "..." where it is longer.
@@ -134,7 +137,7 @@ ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts) 
             continue;
         }
         if (probe->port.PendingOutput() > 0) {
-            skip(*probe, EComPort(QStringLiteral("WriteFile function failed"), ETIMEDOUT));
+            skip(*probe, EComPort(EComPort::Failed::Write, ETIMEDOUT, probe->name));
             probe->port.Close();
             continue;
         }

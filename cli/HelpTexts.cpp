@@ -15,12 +15,14 @@ Commands:
   write --port PORT FILE.kvu        write a program file into the calculator
   diff A.kvu B.kvu                  compare two programs step by step
   diff --port PORT FILE.kvu         compare a program file with the calculator's program
+  doctor [--port PORT]...           why a port cannot be used, and the fix
   list FILE.kvu                     print a program, one step per line
   asm SOURCE.txt -o FILE.kvu        assemble a listing into a program file
   help COMMAND                      describe a command
 
 A FILE of "-" is standard input for list, asm, write and diff, and standard output for
-"read -o -" and "asm -o -"; the bytes pass unchanged.
+"read -o -" and "asm -o -"; the bytes pass unchanged. Without --port, read, write, diff and
+doctor take the port from the environment variable KORVU_PORT.
 
 Options:
   -h, --help     this text; "korvu help COMMAND" describes a command
@@ -48,7 +50,8 @@ sent in full first (at most the 1000 ms wait and the line's time), and korvu say
 
 const char* const PortOption = R"TXT(
 Port options:
-  --port PORT    the serial port: a name from "korvu ports" or a device path (required)
+  --port PORT    the serial port: a name from "korvu ports" or a device path (required
+                 unless KORVU_PORT names it; --trace says which was taken)
 )TXT";
 
 const char* const LineOptions =
@@ -140,6 +143,26 @@ follows. Exit status 0 when the programs are equal, 6 when they differ; a listin
 a program is refused (exit 7). One of the files may be "-", standard input.
 )TXT";
 
+const char* const Doctor = R"TXT(Usage: korvu doctor [--port PORT]...
+
+Looks at each PORT given, or without one at the port KORVU_PORT names, or else at every serial
+port the system lists, and prints what stands in the way of using it:
+
+  device     the device it names, its owner, group and mode, and whether this user may open it
+  lock file  the port's lock file and the process it names, running or ended
+  held by    other processes that have the device open, where this user can see them
+  by-id      the stable names of the adapter under /dev/serial/by-id
+  brltty     whether the braille display service runs (it takes CH340 and CP210x adapters)
+
+Then it opens the port (no byte is sent) and, where that fails, says why and what to do:
+"sudo adduser USER dialout" and logging in again, the command that removes a lock file left
+by an ended program, the program that holds the port, how to stop brltty. Exit status 0 when
+every port opens, 4 when one does not (or none is there).
+
+  --port PORT   a port to look at; may be given more than once
+  -h, --help    this text
+)TXT";
+
 const char* const List = R"TXT(Usage: korvu list FILE.kvu
 
 Prints the program, one line per step:
@@ -187,7 +210,7 @@ Describes COMMAND, or without one korvu itself.
 
 QString portOptions(const char* portText) {
     return QString::fromUtf8(PortOption)
-               .replace(QStringLiteral(" (required)"), QString::fromUtf8(portText)) +
+               .replace(QStringLiteral(" (required\n"), QString::fromUtf8(portText)) +
            QString::fromUtf8(LineOptions);
 }
 
@@ -204,12 +227,15 @@ QString CommandHelp(const QString& command) {
         return QString::fromUtf8(Find) + QStringLiteral("\nLine options:\n") +
                QString::fromUtf8(LineOptions);
     if (command == u"read")
-        return QString::fromUtf8(Read) + portOptions(" (required)");
+        return QString::fromUtf8(Read) + portOptions(" (required\n");
     if (command == u"write")
-        return QString::fromUtf8(Write) + portOptions(" (required)");
+        return QString::fromUtf8(Write) + portOptions(" (required\n");
     if (command == u"diff")
         return QString::fromUtf8(Diff) +
-               portOptions("\n                 of the calculator whose program is compared");
+               portOptions(
+                   "\n                 of the calculator whose program is compared (needed\n");
+    if (command == u"doctor")
+        return QString::fromUtf8(Doctor);
     if (command == u"list")
         return QString::fromUtf8(List);
     if (command == u"asm")
@@ -220,5 +246,5 @@ QString CommandHelp(const QString& command) {
 }
 
 QStringList CommandNames() {
-    return {"ports", "find", "read", "write", "diff", "list", "asm", "help"};
+    return {"ports", "find", "read", "write", "diff", "doctor", "list", "asm", "help"};
 }

@@ -6,6 +6,12 @@
 #include "ProgramFile.h"
 #include "Step.h"
 
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 ProgramFileContent load(const FileArg& file, qint64 limit) {
@@ -87,6 +93,29 @@ void SaveProgram(const FileArg& file, const QByteArray& bytes) {
         throw CliError(ExitCode::FileError, file.shownAsOutput() + QStringLiteral(": ") +
                                                 FileCause(error.ErrorCode(), file.native));
     }
+}
+
+void CheckProgramOutput(const FileArg& file) {
+#ifdef Q_OS_UNIX
+    if (file.isStandardStream())
+        return;
+    const auto refuse = [&file](int error) {
+        throw CliError(ExitCode::FileError,
+                       file.shownAsOutput() + QStringLiteral(": ") + FileCause(error, file.native));
+    };
+    const QByteArray folder = FolderOfNative(file.native);
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        refuse(errno);
+    if (!S_ISDIR(st.st_mode))
+        refuse(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        refuse(errno);
+    if (::stat(file.native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        refuse(EISDIR);
+#else
+    Q_UNUSED(file);
+#endif
 }
 
 QByteArray LoadSource(const FileArg& file) {

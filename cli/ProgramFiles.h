@@ -14,6 +14,9 @@ QByteArray LoadProgram(const FileArg& file);
 // calculator would get the listing's text, not its steps.
 QByteArray LoadProgramNotListing(const FileArg& file);
 void SaveProgram(const FileArg& file, const QByteArray& bytes);
+// Refuses, before anything is read from the calculator, an output that cannot be written: its
+// folder is missing or not writable, or it is a folder itself.
+void CheckProgramOutput(const FileArg& file);
 // An assembler source's bytes, whatever they are; beyond SourceLimit bytes it is refused.
 QByteArray LoadSource(const FileArg& file);
 

@@ -44,6 +44,7 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
         toStdout ? PrintErr(line) : PrintOut(line);
     };
     NoteFlowControlLoss(options);
+    CheckProgramOutput(output);
     // The trace has the terminal to itself.
     Progress progress(!toStdout && !options.trace && StdoutIsTerminal());
     QByteArray program;

@@ -82,6 +82,46 @@ int lastSystemError(int fallback)
     return errno ? errno : fallback;
 }
 
+// Why an open line failed. A device that hung up (an adapter pulled, the other end of a
+// pseudo-terminal closed) reads as an end of file, which leaves no error number of its own behind:
+// the number still set then belongs to an earlier call. The device itself says it: every request
+// to a hung-up line fails, with EIO.
+int lineError(QSerialPort* serial)
+{
+#ifdef Q_OS_UNIX
+    const int seen = errno;
+    termios tio{};
+    errno = 0;
+    if (::tcgetattr(int(serial->handle()), &tio) != 0)
+        return errno ? errno : EIO;
+    return seen ? seen : EIO;
+#else
+    Q_UNUSED(serial);
+    return lastSystemError(EIO);
+#endif
+}
+
+// Why an open failed: the number the failing call left, where it is one of the kind the serial
+// layer reports. A lock file that another program holds leaves none of its own (what is still
+// set belongs to the lock's checks): the port is in use, EBUSY.
+int openError(const QSerialPort& serial)
+{
+    const int seen = lastSystemError(0);
+#ifdef Q_OS_UNIX
+    switch (serial.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return seen == ENOENT || seen == ENODEV || seen == ENXIO || seen == ENOTDIR ? seen : ENOENT;
+    case QSerialPort::PermissionError:
+        return seen == EACCES || seen == EPERM || seen == EBUSY || seen == EEXIST ? seen : EBUSY;
+    default:
+        break;
+    }
+#else
+    Q_UNUSED(serial);
+#endif
+    return seen ? seen : EIO;
+}
+
 void clearSystemError()
 {
 #ifdef Q_OS_WIN
@@ -137,9 +177,9 @@ void TComPort::Open()
     serial->setPortName(m_settings.Port);
     clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
-        const int err = lastSystemError(EIO);
+        const int err = openError(*serial);
         delete serial;
-        throw EComPort(QStringLiteral("Unable to open com port"), err);
+        throw EComPort(EComPort::Failed::Open, err, m_settings.Port);
     }
     m_serial = serial;
     m_input.clear();
@@ -186,7 +226,7 @@ void TComPort::applyLine()
         step([&] { return setModemLine(ModemLine::RTS, flow.ControlRTS == rtsEnable); });
     serial->clearError();
     if (refused != 0)
-        throw EComPort(QStringLiteral("SetCommState function failed"), refused);
+        throw EComPort(EComPort::Failed::Configure, refused, m_settings.Port);
 }
 
 bool TComPort::restrictXonXoff()
@@ -271,7 +311,7 @@ void TComPort::deliverInput()
 QByteArray TComPort::ReadStr(int count)
 {
     if (!Connected())
-        throw EComPort(QStringLiteral("Port Not Open"));
+        throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     const QByteArray taken = m_input.left(qMax(0, count));
     m_input.remove(0, taken.size());
     return taken;
@@ -280,7 +320,7 @@ QByteArray TComPort::ReadStr(int count)
 int TComPort::WriteStr(const QByteArray& bytes)
 {
     if (!Connected())
-        throw EComPort(QStringLiteral("Port Not Open"));
+        throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     if (bytes.isEmpty())
         return 0;
     QSerialPort* serial = m_serial;
@@ -289,7 +329,7 @@ int TComPort::WriteStr(const QByteArray& bytes)
     QDeadlineTimer deadline(100LL * bytes.size() + 1000);
     clearSystemError();
     if (serial->write(bytes) != bytes.size())
-        throw EComPort(QStringLiteral("WriteFile function failed"), lastSystemError(EIO));
+        throw EComPort(EComPort::Failed::Write, lastSystemError(EIO), m_settings.Port);
     // QSerialPort only queues; push the bytes out here, without running the event loop.
     while (serial->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
@@ -306,7 +346,7 @@ int TComPort::WriteStr(const QByteArray& bytes)
                 serial->clear(QSerialPort::Output);
                 serial->clearError();
             }
-            throw EComPort(QStringLiteral("WriteFile function failed"), err);
+            throw EComPort(EComPort::Failed::Write, err, m_settings.Port);
         }
     }
     emit BytesSent(bytes);
@@ -316,10 +356,10 @@ int TComPort::WriteStr(const QByteArray& bytes)
 void TComPort::QueueStr(const QByteArray& bytes)
 {
     if (!Connected())
-        throw EComPort(QStringLiteral("Port Not Open"));
+        throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     clearSystemError();
     if (m_serial->write(bytes) != bytes.size())
-        throw EComPort(QStringLiteral("WriteFile function failed"), lastSystemError(EIO));
+        throw EComPort(EComPort::Failed::Write, lastSystemError(EIO), m_settings.Port);
     m_queued.append(bytes);
 }
 
@@ -344,12 +384,11 @@ void TComPort::onError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
         error != QSerialPort::WriteError && error != QSerialPort::DeviceNotFoundError)
         return;
-    const int err = lastSystemError(EIO);
-    const QString step = error == QSerialPort::WriteError
-                             ? QStringLiteral("WriteFile function failed")
-                             : QStringLiteral("ReadFile function failed");
+    const int err = lineError(m_serial);
+    const EComPort::Failed step =
+        error == QSerialPort::WriteError ? EComPort::Failed::Write : EComPort::Failed::Read;
     Close();
-    const EComPort failure(step, err);
+    const EComPort failure(step, err, m_settings.Port);
     QMetaObject::invokeMethod(
         this, [this, failure] { emit LineFailed(failure); }, Qt::QueuedConnection);
 }

@@ -12,6 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#endif
 
 namespace {
 
@@ -83,6 +86,7 @@ bool SimulatorLine::openPty(QString* error) {
     m_master = master;
     m_keptSlave = slave;
     m_deviceName = QString::fromLocal8Bit(name);
+    watchClientCloses(name);
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &SimulatorLine::readPty);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
@@ -132,7 +136,12 @@ void SimulatorLine::close() {
     m_readNotifier = nullptr;
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
+    delete m_closeNotifier;
+    m_closeNotifier = nullptr;
 #ifdef Q_OS_UNIX
+    if (m_closeWatch >= 0)
+        ::close(m_closeWatch);
+    m_closeWatch = -1;
     if (m_master >= 0)
         ::close(m_master);
     if (m_keptSlave >= 0)
@@ -199,6 +208,38 @@ void SimulatorLine::readPty() {
         break;
     }
     receive(bytes);
+#endif
+}
+
+void SimulatorLine::watchClientCloses(const char* slavePath) {
+#ifdef Q_OS_LINUX
+    m_closeWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_closeWatch < 0)
+        return;
+    if (inotify_add_watch(m_closeWatch, slavePath, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        ::close(m_closeWatch);
+        m_closeWatch = -1;
+        return;
+    }
+    m_closeNotifier = new QSocketNotifier(m_closeWatch, QSocketNotifier::Read, this);
+    connect(m_closeNotifier, &QSocketNotifier::activated, this,
+            &SimulatorLine::releaseExclusiveUse);
+#else
+    Q_UNUSED(slavePath);
+#endif
+}
+
+void SimulatorLine::releaseExclusiveUse() {
+#ifdef Q_OS_LINUX
+    char events[4096];
+    while (::read(m_closeWatch, events, sizeof events) > 0) {
+    }
+    // A client takes the line for itself and gives it back as it closes. One that ended without
+    // closing (killed) leaves it taken: as our own descriptor keeps the pseudo-terminal alive,
+    // every later open would fail with EBUSY. Whoever held it has closed it by now.
+    int exclusive = 0;
+    if (ioctl(m_keptSlave, TIOCGEXCL, &exclusive) == 0 && exclusive)
+        ioctl(m_keptSlave, TIOCNXCL);
 #endif
 }
 

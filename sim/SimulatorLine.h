@@ -52,6 +52,9 @@ private:
     qint64 pendingBytes() const { return m_out.size() - m_outPos; }
     void readPty();
     void readPort();
+    // Notices every close of the pseudo-terminal's slave by a client.
+    void watchClientCloses(const char* slavePath);
+    void releaseExclusiveUse();
     // Writes as much as the line accepts; announceDrained only from the line's own notifications,
     // so that send() never calls back into its caller.
     void flushOutput(bool announceDrained);
@@ -67,6 +70,8 @@ private:
     QString m_deviceName;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
+    int m_closeWatch = -1;
+    QSocketNotifier* m_closeNotifier = nullptr;
     QSerialPort* m_serial = nullptr;
 
     QByteArray m_out;

@@ -8,16 +8,22 @@ _korvu_ports() {
     done
 }
 
+# Files with the extension given (and folders, to go into them), or any file where none has it.
 _korvu_files() {
     compopt -o filenames 2>/dev/null
     local IFS=$'\n'
-    COMPREPLY+=($(compgen -f -- "$1"))
+    local found=()
+    if [[ -n ${2:-} ]]; then
+        found=($(compgen -f -X "!*.$2" -- "$1") $(compgen -d -- "$1"))
+    fi
+    ((${#found[@]})) || found=($(compgen -f -- "$1"))
+    COMPREPLY+=("${found[@]}")
 }
 
 _korvu() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="ports find read write diff list asm help"
+    local commands="ports find read write diff doctor list asm help"
     COMPREPLY=()
 
     # The command is the first word that is no option.
@@ -56,7 +62,7 @@ _korvu() {
         return 0
         ;;
     -o | --output)
-        _korvu_files "$cur"
+        _korvu_files "$cur" kvu
         return 0
         ;;
     esac
@@ -68,6 +74,7 @@ _korvu() {
     read) options="--port --baud --flow --trace --verify --output --help" ;;
     write) options="--port --baud --flow --trace --verify --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
+    doctor) options="--port --help" ;;
     asm) options="--output --help" ;;
     help)
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
@@ -80,7 +87,8 @@ _korvu() {
         return 0
     fi
     case $command in
-    write | diff | list | asm) _korvu_files "$cur" ;;
+    write | diff | list) _korvu_files "$cur" kvu ;;
+    asm) _korvu_files "$cur" txt ;;
     esac
     return 0
 }

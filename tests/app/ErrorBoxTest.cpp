@@ -1,9 +1,11 @@
 #include "Application.h"
+#include "EComPort.h"
 #include "Exception.h"
 #include "MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -63,6 +65,44 @@ TEST(DefaultErrorBox, ShowsForeignExceptionsToo)
     SetBoxHook({});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "disk on fire.");
+}
+
+TEST(DefaultErrorBox, PutsWhatStandsInTheWayOfAPortBelowItsMessageAsPlainText)
+{
+    struct Case {
+        EComPort failure;
+        QString text, details;
+    };
+    const Case cases[] = {
+        {EComPort(EComPort::Failed::Open, ENOENT, "/dev/<b>korvu-none"),
+         "Unable to open com port (Error: 2)", "There is no port /dev/<b>korvu-none."},
+        {EComPort(EComPort::Failed::Read, EIO, "/dev/korvu-gone"),
+         "ReadFile function failed (Error: 5)", "The port /dev/korvu-gone has gone"},
+        {EComPort(EComPort::Failed::NotOpen, 0, "/dev/korvu-none"), "Port Not Open.", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<SeenBox> seen;
+        QString details;
+        Qt::TextFormat format = Qt::AutoText;
+        SetBoxHook([&](QMessageBox& box) {
+            seen.push_back(describe(box));
+            details = box.informativeText();
+            if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+                format = label->textFormat();
+        });
+        TApplication::Guard([&] { throw c.failure; });
+        SetBoxHook({});
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, "Trelvan");
+        EXPECT_EQ(seen[0].text, c.text);
+        EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
+        EXPECT_TRUE(c.details.isEmpty() || details.startsWith(c.details)) << details.toStdString();
+        EXPECT_EQ(details.isEmpty(), c.details.isEmpty());
+        if (!details.isEmpty()) {
+            EXPECT_EQ(format, Qt::PlainText);
+        }
+    }
 }
 
 // One real modal box of each kind, closed the way a person would: by its OK button.

@@ -226,7 +226,11 @@ TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo)
     QTest::qWait(300);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Trelvan");
-    EXPECT_TRUE(boxes[0].text.startsWith("ReadFile function failed (Error: ")) << boxes[0].text.toStdString();
+    // The device hung up: the error is the one it gives, not a number left by an earlier call.
+    EXPECT_EQ(boxes[0].text, "ReadFile function failed (Error: 5)");
+    EXPECT_TRUE(boxes[0].details.startsWith(
+        QStringLiteral("The port %1 has gone").arg(form->ComPort->Port())))
+        << boxes[0].details.toStdString();
     EXPECT_FALSE(form->ComPort->Connected());
     EXPECT_EQ(form->Button_Open->text(), "Open");
     EXPECT_EQ(linkButtons(), portClosedButtons());

@@ -282,6 +282,8 @@ TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
     click(form->Button_Settings);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Unable to open com port (Error: 2)");
+    EXPECT_TRUE(boxes[0].details.startsWith("There is no port /dev/korvu-no-such-port."))
+        << boxes[0].details.toStdString();
     EXPECT_FALSE(form->ComPort->Connected());
     EXPECT_EQ(form->Button_Open->text(), "Open");
     EXPECT_EQ(linkButtons(), portClosedButtons());

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <map>
 #include <QTimer>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -96,6 +97,35 @@ TEST(StartArguments, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(unknown.err.startsWith("korvu-commander: unknown option '--bogus'\nUsage: "))
         << unknown.err.toStdString();
+}
+
+TEST(StartArguments, WithoutADisplayTheCommanderSaysSoAndEnds) {
+    const ProcessRun run = runCommander({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("korvu-commander: no display to show the window on: start it "
+                                   "in a desktop session (or over ssh -X)."))
+        << run.err.toStdString();
+
+    struct Case {
+        std::map<std::string, std::string> environment;
+        bool missing;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}, true},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, false},
+    };
+    for (const Case& c : cases) {
+        const auto missing = MissingDisplay([&](const char* name) {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? std::string() : found->second;
+        });
+        EXPECT_EQ(missing.has_value(), c.missing) << c.environment.size();
+    }
 }
 
 // Where terminal.ini lives: beside the executable unless it sits in an installed layout.

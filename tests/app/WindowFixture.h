@@ -23,13 +23,14 @@ protected:
     struct Box {
         QString caption, text;
         QMessageBox::Icon icon;
+        QString details; // the informative text below the text
     };
 
     void SetUp() override
     {
         ASSERT_TRUE(settings.isValid());
         SetBoxHook([this](QMessageBox& box) {
-            boxes.push_back({box.windowTitle(), box.text(), box.icon()});
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.informativeText()});
             if (onBox)
                 onBox();
         });

@@ -82,7 +82,11 @@ expect "baud rates" "$(printf '115200\n')" "$(offers read --baud 1152)"
 
 # Files, names with blanks included.
 cd "$work/files" || exit 1
-expect "program files" "$(printf 'prog.kvu\nsecond prog.kvu\nsource.txt\n')" "$(offers diff prog.kvu '')"
+# A program where one is expected, a listing where one is, any file where none of the kind is.
+expect "program files" "$(printf 'prog.kvu\nsecond prog.kvu\n')" "$(offers diff prog.kvu '')"
+expect "listing files" "$(printf 'source.txt\n')" "$(offers asm '')"
+expect "read's output" "$(printf 'prog.kvu\nsecond prog.kvu\n')" "$(offers read -o '')"
+expect "any file without one of the kind" "$(printf 'source.txt\n')" "$(offers list so)"
 expect "write's file" "$(printf 'second prog.kvu\n')" "$(offers write --port ttyS0 se)"
 expect "output file" "$(printf 'source.txt\n')" "$(offers asm prog.kvu -o so)"
 expect "device path" "$(printf '%s\n' "$work/files/source.txt")" \

@@ -142,11 +142,18 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
                  "without --verify"},
         {{"read", "--port", noPort, "-o", dir.filePath("r.kvu")},
          4,
-         noPort + ": cannot open: no such port"},
+         noPort + ": cannot open: no such port\n  There is no port " + noPort + "."},
         {{"read", "--port", escapePort, "-o", dir.filePath("r.kvu")},
          4,
-         shownEscapePort + ": cannot open: no such port"},
-        {{"diff", "--port", escapePort, good}, 4, shownEscapePort + ": cannot open: no such port"},
+         shownEscapePort + ": cannot open: no such port\n  There is no port " + shownEscapePort +
+             "."},
+        {{"diff", "--port", escapePort, good},
+         4,
+         shownEscapePort + ": cannot open: no such port\n  There is no port " + shownEscapePort +
+             "."},
+        // The output is checked before the port is opened: a missing folder is told first.
+        {{"read", "--port", noPort, "-o", noFolder}, 3, noFolder + ": no such folder"},
+        {{"read", "--port", noPort, "-o", dir.path()}, 3, dir.path() + ": is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -307,6 +307,12 @@ TEST(KorvuTransfer, FindsCalculatorsOnAllPortsAtOnce) {
     EXPECT_TRUE(find.err.contains("korvu: " + held.sim.deviceName() +
                                   ": cannot open: in use by another program; skipped\n"))
         << find.err.toStdString();
+    // The holder is named by its lock file: this test.
+    EXPECT_TRUE(
+        find.err.contains(QStringLiteral("  %1 is in use by test_cli (PID %2): its lock file is ")
+                              .arg(held.sim.deviceName())
+                              .arg(QCoreApplication::applicationPid())))
+        << find.err.toStdString();
     EXPECT_EQ(first.sim.received(), AA + "\xFF");
     EXPECT_EQ(second.sim.received(), AA + "\xFF");
     EXPECT_EQ(silent.sim.received(), AA);

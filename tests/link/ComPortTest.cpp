@@ -291,3 +291,19 @@ TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine)
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
+
+// The other end hangs up and the next write finds the device gone before any event has told:
+// the error is the one the device gives, EIO, and the port is closed.
+TEST_F(ComPortTest, AWriteToAPortThatHungUpReportsTheDevicesError)
+{
+    port.Open();
+    sim.close();
+    try {
+        port.WriteStr(QByteArray(64, 'x'));
+        ADD_FAILURE() << "the write succeeded";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.Step(), EComPort::Failed::Write);
+        EXPECT_EQ(e.SystemError(), EIO) << e.Message().toStdString();
+        EXPECT_EQ(e.Port(), port.Port());
+    }
+}

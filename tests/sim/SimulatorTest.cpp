@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -283,6 +286,43 @@ TEST_F(SimulatorTest, PseudoTerminalSurvivesTheCommanderReopening) {
         send("\xAA");
         EXPECT_EQ(readCount(sim.version().size()), sim.version());
     }
+}
+
+// A client takes the line for itself (exclusive use) and gives it back as it closes. One that is
+// killed with the port open gives nothing back: the pseudo-terminal must stay usable all the same.
+TEST_F(SimulatorTest, AClientKilledWithThePortOpenLeavesThePseudoTerminalUsable) {
+    const QByteArray path = QFile::encodeName(sim.deviceName());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t client = fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        const int line = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        const char state = line >= 0 && ioctl(line, TIOCEXCL) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &state, 1);
+        pause();
+        _exit(0);
+    }
+    ::close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(state, 'y');
+    const auto exclusive = [this] {
+        int flag = -1;
+        ioctl(sim.ptySlaveDescriptor(), TIOCGEXCL, &flag);
+        return flag;
+    };
+    ASSERT_EQ(exclusive(), 1);
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+    // Root may open an exclusive line anyway: the flag itself tells what others would meet (EBUSY).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exclusive() == 0; }, 2000));
+    ::close(fd);
+    fd = openSlave();
+    ASSERT_GE(fd, 0) << strerror(errno);
+    send("\xAA");
+    EXPECT_EQ(readCount(sim.version().size()), sim.version());
 }
 
 TEST(SimulatorProgramFile, RoundTripsRawBytesAndReportsFailures) {

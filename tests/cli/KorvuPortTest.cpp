@@ -1,0 +1,210 @@
+#include "KorvuRunner.h"
+#include "KorvuSimulator.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Calculator {
+    KorvuSimulator sim;
+    Calculator() { EXPECT_TRUE(sim.openPty()); }
+    QString device() const { return sim.deviceName(); }
+};
+
+// Runs korvu as a user without privileges: "nobody" where the tests run as root (which may open
+// anything), the user itself otherwise.
+KorvuRun runUnprivileged(const QString& arguments) {
+    const QString prefix =
+        ::geteuid() == 0 ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
+                         : QString();
+    return runShell(prefix + QStringLiteral("\"$KORVU\" ") + arguments);
+}
+
+void setMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << strerror(errno);
+}
+
+// The process id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A folder anyone may write into, for outputs of korvu run as another user.
+struct OpenFolder {
+    OpenFolder() { setMode(dir.path(), 0777); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+const QByteArray Program("\x07\x05\x0E\x00", 4);
+
+} // namespace
+
+TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
+    Calculator calculator;
+    calculator.sim.setProgram(Program);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("p.kvu");
+    const KorvuRun read = runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --trace -o '%2'")
+                                       .arg(calculator.device(), out));
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.err.startsWith(
+        QStringLiteral("korvu: port %1 (from KORVU_PORT)\n").arg(calculator.device())))
+        << read.err.toStdString();
+    EXPECT_EQ(readFile(out), Program);
+
+    // One file and KORVU_PORT: the other side is the calculator.
+    const KorvuRun diff = runShell(
+        QStringLiteral("KORVU_PORT='%1' \"$KORVU\" diff '%2'").arg(calculator.device(), out));
+    EXPECT_EQ(diff.exitCode, 0) << diff.err.toStdString() << diff.out.toStdString();
+
+    // --port comes first; without either the command says what it needs.
+    const KorvuRun given =
+        runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --port /dev/korvu-none -o '%2'")
+                     .arg(calculator.device(), out));
+    EXPECT_EQ(given.exitCode, 4);
+    EXPECT_TRUE(given.err.startsWith("korvu: /dev/korvu-none: cannot open: no such port\n"))
+        << given.err.toStdString();
+    const KorvuRun none =
+        runShell(QStringLiteral("unset KORVU_PORT; \"$KORVU\" write '%1'").arg(out));
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.err, "korvu: --port is required (or set KORVU_PORT)\nTry 'korvu help write'.\n");
+}
+
+TEST(KorvuPort, DoctorReportsEachPortAndFailsWhereOneCannotBeOpened) {
+    Calculator calculator;
+    const KorvuRun fine = runKorvu({"doctor", "--port", calculator.device()});
+    EXPECT_EQ(fine.exitCode, 0) << fine.out.toStdString();
+    const QString out = QString::fromUtf8(fine.out);
+    EXPECT_TRUE(out.startsWith(calculator.device() + "\n  device: " + calculator.device() + "\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("  lock file: none\n"));
+    EXPECT_TRUE(out.contains("  open: ok\n"));
+    // No byte goes to the calculator.
+    QTest::qWait(50);
+    EXPECT_EQ(calculator.sim.received(), QByteArray());
+
+    const KorvuRun mixed = runKorvu({"doctor", "--port", calculator.device(), "--port", "COM3"});
+    EXPECT_EQ(mixed.exitCode, 4);
+    const QString report = QString::fromUtf8(mixed.out);
+    EXPECT_TRUE(report.contains("COM3\n  device: none\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("  open: fails: cannot open: no such port\n  => There is no port "
+                                "COM3: that is a Windows name."))
+        << report.toStdString();
+}
+
+// A real pseudo-terminal that only its owner may use, opened by a user without privileges.
+TEST(KorvuPort, APortTheUserMayNotUseNamesItsModeAndOwner) {
+    Calculator calculator;
+    // Root owns the terminal and nobody may not use it; an unprivileged owner is kept out by
+    // a mode without any permission.
+    const bool root = ::geteuid() == 0;
+    setMode(calculator.device(), root ? 0600 : 0);
+    const QString mode = root ? "crw-------" : "c---------";
+    OpenFolder folder;
+
+    const KorvuRun read = runUnprivileged(
+        QStringLiteral("read --port %1 -o %2").arg(calculator.device(), folder.file("x.kvu")));
+    EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
+    EXPECT_TRUE(read.err.startsWith(
+        QStringLiteral("korvu: %1: cannot open: permission denied\n  %1 has the mode %2 (owner ")
+            .arg(calculator.device(), mode)))
+        << read.err.toStdString();
+
+    const KorvuRun doctor = runUnprivileged(QStringLiteral("doctor --port ") + calculator.device());
+    EXPECT_EQ(doctor.exitCode, 4);
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral(": may not open it\n").toUtf8()))
+        << doctor.out.toStdString();
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral(", mode: %1\n").arg(mode).toUtf8()))
+        << doctor.out.toStdString();
+}
+
+// A real lock file in the system's lock folder, left by a process that has ended.
+TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot) {
+    Calculator calculator;
+    calculator.sim.setProgram(Program);
+    const QString lock =
+        QStringLiteral("/var/lock/LCK..") + calculator.device().mid(5).replace('/', '_');
+    // The form serial programs write: the process id, right-aligned in ten places.
+    const QByteArray content = QByteArray::number(endedProcess()).rightJustified(10) + '\n';
+    if (!writeFile(lock, content))
+        GTEST_SKIP() << "the lock folder cannot be written here";
+    OpenFolder folder;
+    const QString out = folder.file("p.kvu");
+
+    if (::geteuid() == 0) {
+        // Root's lock in the shared lock folder cannot be removed by another user.
+        setMode(calculator.device(), 0666);
+        const KorvuRun refused =
+            runUnprivileged(QStringLiteral("read --port %1 -o %2").arg(calculator.device(), out));
+        EXPECT_EQ(refused.exitCode, 4);
+        EXPECT_TRUE(refused.err.contains(
+            QStringLiteral("cannot open: locked by a program that has ended\n  %1 is locked by a "
+                           "program that has ended (PID %2): the lock file %3 is left over. "
+                           "Remove it with \"sudo rm %3\".")
+                .arg(calculator.device(), QString::fromLatin1(content.trimmed()), lock)))
+            << refused.err.toStdString();
+        EXPECT_EQ(readFile(lock), content);
+    }
+    // Its owner may remove it, and the port's open takes it over.
+    const KorvuRun read = runKorvu({"read", "--port", calculator.device(), "-o", out});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(readFile(out), Program);
+    EXPECT_FALSE(QFile::exists(lock));
+    QFile::remove(lock);
+}
+
+// A real port taken for exclusive use without a lock file: another user meets EBUSY and cannot
+// see the holder; the holder's own user can.
+TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
+    Calculator calculator;
+    setMode(calculator.device(), 0666);
+    const int held =
+        ::open(QFile::encodeName(calculator.device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << strerror(errno);
+    ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
+    OpenFolder folder;
+    const KorvuRun read = runUnprivileged(
+        QStringLiteral("read --port %1 -o %2").arg(calculator.device(), folder.file("x.kvu")));
+    ::ioctl(held, TIOCNXCL);
+    ::close(held);
+    EXPECT_EQ(read.exitCode, 4);
+    const QString holder = ::geteuid() == 0
+                               ? QStringLiteral("held open by another program, which this user "
+                                                "cannot see; \"sudo fuser -v %1\" names it.")
+                                     .arg(calculator.device())
+                               : QStringLiteral("held open by test_cli (PID %1).")
+                                     .arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(read.err.startsWith(
+        QStringLiteral("korvu: %1: cannot open: in use by another program\n  %1 is ")
+            .arg(calculator.device()) +
+        holder))
+        << read.err.toStdString();
+}
+
+// The calculator's end hangs up in the middle of its answer: the port has gone.
+TEST(KorvuPort, APortThatVanishesDuringATransferIsNamedWithTheFix) {
+    Calculator calculator;
+    calculator.sim.setDropLineAfter(3);
+    const QString device = calculator.device(); // the simulator forgets it as it hangs up
+    QTemporaryDir dir;
+    const KorvuRun read = runKorvu({"read", "--port", device, "-o", dir.filePath("p.kvu")});
+    EXPECT_EQ(read.exitCode, 4);
+    EXPECT_EQ(read.err,
+              QStringLiteral("korvu: %1: the line failed: the port has gone\n  The port "
+                             "%1 has gone (the adapter was unplugged or the device hung "
+                             "up). Plug the adapter in again, then open the port again.\n")
+                  .arg(device));
+    EXPECT_FALSE(QFile::exists(dir.filePath("p.kvu")));
+}
