@@ -2,7 +2,7 @@
 
 #include "Application.h"
 #include "HexCodec.h"
-#include "MessageBoxes.h"
+#include "NoticeTexts.h"
 #include "Step.h"
 #include "ProgramFile.h"
 #include "TComPort.h"
@@ -385,7 +385,7 @@ void TForm1::LoadProgramFile(const QString& fileName)
     Values.ProgramImage = file.bytes;
     Values.RxCount = quint16(file.size);
     if (file.size > MaxProgramBytes) {
-        ::ShowNotice(TooLargeNotice);
+        ShowNoticeBox(Notice::TooLarge);
         return;
     }
     Values.HexImage = StrToHex(Values.ProgramImage);
@@ -397,7 +397,7 @@ void TForm1::LoadAtStart(const QString& fileName)
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }
 
-void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }
+void TForm1::ShowNotice(Notice notice) { ShowNoticeBox(notice); }
 
 void TForm1::SetLinkButtons(bool linked)
 {

@@ -99,7 +99,7 @@ private:
     void react(F&& reaction);
 
     // LinkWindow
-    void ShowNotice(const QString& text) override;
+    void ShowNotice(Notice notice) override;
     void SetLinkButtons(bool linked) override;
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;

@@ -75,11 +75,11 @@ QByteArray LinkSession::connect() {
 
 QByteArray LinkSession::read() {
     run(QStringLiteral("receiving"), Count::Steps, [this] { m_commands.Read(); });
-    const QStringList notices = m_window.takeNotices();
-    if (notices.contains(NoDataNotice))
+    const QList<Notice> notices = m_window.takeNotices();
+    if (notices.contains(Notice::NoData))
         throw CliError(ExitCode::CalculatorError,
                        m_options.port + QStringLiteral(": the calculator sent no program"));
-    if (notices.contains(TooLargeNotice))
+    if (notices.contains(Notice::TooLarge))
         throw CliError(ExitCode::CalculatorError,
                        m_options.port +
                            QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
@@ -93,7 +93,7 @@ void LinkSession::write(const QByteArray& program) {
     m_values.ProgramImage = program;
     run(QStringLiteral("sending %1 bytes").arg(program.size()), Count::Nothing,
         [this] { m_commands.Write(); });
-    if (m_window.takeNotices().contains(TooLargeNotice))
+    if (m_window.takeNotices().contains(Notice::TooLarge))
         throw CliError(ExitCode::BadProgram,
                        TooLargeMessage(QStringLiteral("the program"), program.size()));
     // The write returns once the bytes are handed to the system; closing the port then would

@@ -37,7 +37,7 @@ void LinkCommands::Connect()
     send(ConnectByte);
     Delay(ConnectWaitMs);
     if (m_values.RxCount == 0)
-        m_window.ShowNotice(NoAnswerNotice);
+        m_window.ShowNotice(Notice::NoAnswer);
     // A reply that came while the notice was open still makes the link.
     if (m_values.RxCount == 0)
         return;
@@ -64,10 +64,10 @@ void LinkCommands::Read()
     // At slow rates a full program takes longer than the fixed wait to come down the line.
     Delay(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())));
     if (m_values.RxCount == 0)
-        m_window.ShowNotice(NoDataNotice);
+        m_window.ShowNotice(Notice::NoData);
     // The 16-bit count wraps on a reply of 64 KiB or more; the buffer knows the true length.
     if (m_values.RxCount > MaxProgramBytes || m_values.RxBuffer.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+        m_window.ShowNotice(Notice::TooLarge);
         return;
     }
     m_window.SetLinkButtons(false);
@@ -81,14 +81,14 @@ void LinkCommands::Write()
 {
     // The calculator holds 200 bytes: a longer image (a refused Load leaves one) is never sent.
     if (m_values.ProgramImage.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+        m_window.ShowNotice(Notice::TooLarge);
         return;
     }
     send(WriteByte);
     Delay(WriteWaitMs);
     // A Load during the wait may have brought such an image.
     if (m_values.ProgramImage.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+        m_window.ShowNotice(Notice::TooLarge);
         return;
     }
     m_port.WriteStr(m_values.ProgramImage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notice.h"
 #include "SharedValues.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
     // A modal notice; the window's events, the port's among them, run while it is open.
-    virtual void ShowNotice(const QString& text) = 0;
+    virtual void ShowNotice(Notice notice) = 0;
     // Linked: Connect off, Disconnect, Read and Write on. Otherwise the reverse.
     virtual void SetLinkButtons(bool linked) = 0;
     virtual void SetVersionLabel(const QString& text) = 0;   // beside "Vers.:"
@@ -52,7 +53,3 @@ private:
     SharedValues& m_values;
     LinkWindow& m_window;
 };
-
-inline const QString NoAnswerNotice = QStringLiteral("Korvu antwortet nicht!");
-inline const QString NoDataNotice = QStringLiteral("Keine Daten empfangen!");
-inline const QString TooLargeNotice = QStringLiteral("Datensatz zu groß");
