@@ -36,12 +36,16 @@ public:
     // program in the longest frames plus the slack that ReadWaitMs leaves at 9600 baud.
     static int ReadWaitMsAt(qint32 baudRate);
     static constexpr int WriteWaitMs = 1000;
+    // RxBuffer keeps at most this many bytes: far above a program and a version text, and a
+    // line that keeps sending cannot fill the memory.
+    static constexpr qsizetype RxBufferCap = 64 * 1024;
 
     LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window);
 
     void Connect();
     void Disconnect();
     void Read();
+    // Sends the program as it is when Write starts, whatever happens during the wait.
     void Write();
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);

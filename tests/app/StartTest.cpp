@@ -187,12 +187,15 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(files.isValid());
     }
-    // Returns once the load has run: every load, good or failed, replaces the program in
-    // memory, here a one-byte mark that none of them leaves.
+    // Returns once the load has run: a good one replaces the program in memory (here a
+    // one-byte mark that none of them leaves), a refused or failed one shows a box.
     void start(const QString& file) {
         form->Values.ProgramImage = "\x01";
+        const size_t boxesBefore = boxes.size();
         form->LoadAtStart(file);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.ProgramImage != "\x01"; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->Values.ProgramImage != "\x01" || boxes.size() > boxesBefore; },
+            2000));
     }
     QTemporaryDir files;
 };
@@ -210,12 +213,14 @@ TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
     EXPECT_EQ(boxes[0].caption, "Trelvan");
     EXPECT_EQ(boxes[0].text, "Datei nicht gefunden.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form->Values.ProgramImage, "\x01");
 
     put(files.filePath("big.kvu"), QByteArray(201, '\x01'));
     start(files.filePath("big.kvu"));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Error");
     EXPECT_EQ(boxes[1].text, "Datensatz zu groß");
+    EXPECT_EQ(form->Values.ProgramImage, "\x01");
 }
 
 // A close asked for while the real error box of the start load is open waits for OK, as during
