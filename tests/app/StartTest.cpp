@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -44,6 +45,18 @@ ProcessRun runCommander(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Whether the process has a handler of its own for the signal (its caught-signals mask).
+bool catches(qint64 pid, int signalNumber) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -253,4 +266,30 @@ TEST_F(StartFile, ACloseWhileTheStartBoxIsOpenWaitsForOk) {
     EXPECT_TRUE(boxStillOpen);
     EXPECT_TRUE(box.isNull()); // closed by OK, not by the window going away
     EXPECT_FALSE(form->isVisible());
+}
+
+// The built window ends on SIGTERM, SIGINT and SIGHUP as on its close box: terminal.ini is
+// written and the program ends normally. A copy of the executable keeps its settings beside it.
+TEST(EndSignals, CloseTheWindowAsTheCloseBoxDoes) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString exe = dir.filePath("korvu-commander");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return catches(p.processId(), signalNumber); }, 10000));
+        ::kill(pid_t(p.processId()), signalNumber);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile ini(dir.filePath("terminal.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().startsWith("[ComPort]\r\nComPort="));
+    }
 }
