@@ -355,6 +355,7 @@ void TForm1::ComPortOpen(QObject*)
     Button_Open->setText(QStringLiteral("Close"));
     Values.RxCount = 0;
     Values.RxBuffer.clear();
+    Values.RxOverflow = 0;
     m_linkState = LinkState::PortOpen;
     showLinkState();
 }

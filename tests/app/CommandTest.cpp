@@ -279,7 +279,7 @@ TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself)
 }
 
 // A line that keeps sending while the port is open: RxBuffer keeps the first 64 KiB, the rest is
-// counted, and the next Connect starts afresh.
+// counted, and the next Open or Connect starts afresh.
 TEST_F(CommandFixture, BytesNobodyAskedForAreCappedAndCounted)
 {
     constexpr qsizetype flood = 300000;
@@ -292,6 +292,12 @@ TEST_F(CommandFixture, BytesNobodyAskedForAreCappedAndCounted)
     EXPECT_EQ(form->Values.RxCount, quint16(flood));
     EXPECT_EQ(shownProgram().left(16), QString::fromLatin1(InWindow.toHex()));
 
+    // Close and Open start afresh, and so does Connect.
+    click(form->Button_Open);
+    click(form->Button_Open);
+    EXPECT_EQ(form->Values.RxReceived(), 0);
+    sim.sendUnsolicited(bytes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.RxReceived() == flood; }, 10000));
     connectLinked();
     EXPECT_EQ(form->Values.RxBuffer, KorvuSimulator::defaultVersion());
     EXPECT_EQ(form->Values.RxOverflow, 0);
