@@ -84,7 +84,7 @@ QByteArray LinkSession::read() {
                        m_options.port +
                            QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
                                           "a program holds")
-                               .arg(m_values.RxBuffer.size())
+                               .arg(m_values.RxReceived())
                                .arg(MaxProgramBytes));
     return m_values.ProgramImage;
 }
