@@ -2,7 +2,7 @@
 
 #include "Application.h"
 #include "HexCodec.h"
-#include "MessageBoxes.h"
+#include "NoticeTexts.h"
 #include "Step.h"
 #include "ProgramFile.h"
 #include "TComPort.h"
@@ -10,6 +10,7 @@
 #include "TMemIniFile.h"
 #include "TSetupDialog.h"
 #include "TStringGrid.h"
+#include "XonXoff.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -177,19 +178,39 @@ void TForm1::buildDesign()
 template <typename F>
 void TForm1::react(F&& reaction)
 {
-    ++m_reactionDepth;
+    m_close.enterReaction();
     TApplication::Guard(std::forward<F>(reaction));
-    --m_reactionDepth;
-    // A close asked for inside a reaction waits until the outermost one is done with all its
-    // steps, its notices included; a reaction nested in one of them (a receive event while a
-    // notice is open) must not end the window under it.
-    if (m_closePending && m_reactionDepth == 0) {
-        m_closePending = false;
-        // The request has had its FormClose already.
-        m_closeHandled = true;
-        close();
-        m_closeHandled = false;
-    }
+    m_close.leaveReaction();
+}
+
+template <typename F>
+void TForm1::runLinkCommand(F&& command)
+{
+    // A click that was on its way before the buttons went grey.
+    if (m_commandRunning)
+        return;
+    m_commandRunning = true;
+    showLinkState();
+    // Also when the command fails: the window must not stay held.
+    struct Release {
+        TForm1* form;
+        ~Release()
+        {
+            form->m_commandRunning = false;
+            form->showLinkState();
+        }
+    } release{this};
+    std::forward<F>(command)();
+}
+
+void TForm1::showLinkState()
+{
+    const bool idle = !m_commandRunning;
+    Button_Open->setEnabled(idle);
+    Button_Settings->setEnabled(idle);
+    Button1->setEnabled(idle && m_linkState == LinkState::PortOpen);
+    for (QPushButton* linked : {Button2, Button3, Button4})
+        linked->setEnabled(idle && m_linkState == LinkState::Linked);
 }
 
 template <typename Reaction>
@@ -261,19 +282,12 @@ void TForm1::FormClose(QObject*)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_closeHandled) {
+    // While a command waits it finishes its wait and its remaining steps first, and the window
+    // stays usable until then.
+    if (m_close.request([this] { TApplication::Guard([this] { FormClose(this); }); }))
         event->accept();
-        return;
-    }
-    TApplication::Guard([this] { FormClose(this); });
-    if (m_reactionDepth > 0) {
-        // A command is waiting: it finishes its wait and its remaining steps first, and the
-        // window stays usable until then.
-        m_closePending = true;
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event)
@@ -322,6 +336,8 @@ void TForm1::Button8Click(QObject*)
 
 void TForm1::Button_OpenClick(QObject*)
 {
+    if (m_commandRunning)
+        return;
     if (ComPort->Connected())
         ComPort->Close();
     else
@@ -330,6 +346,8 @@ void TForm1::Button_OpenClick(QObject*)
 
 void TForm1::Button_SettingsClick(QObject*)
 {
+    if (m_commandRunning)
+        return;
     TSetupDialog dialog(ComPort->CurrentSettings(), this);
     if (dialog.Execute())
         ComPort->ApplySettings(dialog.Choices());
@@ -340,7 +358,9 @@ void TForm1::ComPortOpen(QObject*)
     Button_Open->setText(QStringLiteral("Close"));
     Values.RxCount = 0;
     Values.RxBuffer.clear();
-    Button1->setEnabled(true);
+    Values.RxOverflow = 0;
+    m_linkState = LinkState::PortOpen;
+    showLinkState();
 }
 
 void TForm1::ComPortClose(QObject*)
@@ -348,21 +368,54 @@ void TForm1::ComPortClose(QObject*)
     if (m_tearingDown)
         return;
     Button_Open->setText(QStringLiteral("Open"));
-    for (QPushButton* link : {Button1, Button2, Button3, Button4})
-        link->setEnabled(false);
+    m_linkState = LinkState::PortClosed;
+    showLinkState();
     SetLabelText(Label4, QString());
     SetLabelText(Label1, QString());
 }
 
 void TForm1::ComPortRxChar(QObject*, int Count) { m_link->RxChar(Count); }
 
-void TForm1::Button1Click(QObject*) { m_link->Connect(); }
+void TForm1::Button1Click(QObject*)
+{
+    runLinkCommand([this] { m_link->Connect(); });
+}
 
-void TForm1::Button2Click(QObject*) { m_link->Disconnect(); }
+void TForm1::Button2Click(QObject*)
+{
+    runLinkCommand([this] { m_link->Disconnect(); });
+}
 
-void TForm1::Button3Click(QObject*) { m_link->Read(); }
+void TForm1::Button3Click(QObject*)
+{
+    runLinkCommand([this] {
+        m_link->Read();
+        // A Read that took a program ends the link; under XON/XOFF it may lack bytes.
+        if (lineRunsXonXoff() && m_linkState == LinkState::PortOpen)
+            ShowNoticeBox(Notice::XonXoffLostOnRead);
+    });
+}
 
-void TForm1::Button4Click(QObject*) { m_link->Write(); }
+void TForm1::Button4Click(QObject*)
+{
+    runLinkCommand([this] {
+        // The calculator's end would take these bytes as flow control: nothing is sent.
+        if (lineRunsXonXoff()) {
+            const QList<int> steps = XonXoffSteps(Values.ProgramImage);
+            if (!steps.isEmpty()) {
+                ShowNoticeBox(Notice::XonXoffInProgram, steps);
+                return;
+            }
+        }
+        m_link->Write();
+    });
+}
+
+bool TForm1::lineRunsXonXoff() const
+{
+    const TComFlowControl& flow = ComPort->CurrentSettings().FlowControl;
+    return flow.XonXoffOut && flow.XonXoffIn;
+}
 
 void TForm1::Button5Click(QObject*)
 {
@@ -382,16 +435,16 @@ void TForm1::Button6Click(QObject*)
 
 void TForm1::LoadProgramFile(const QString& fileName)
 {
-    Values.ProgramImage.clear();
-    Values.HexImage.clear();
+    // The program in memory stays until the new one is accepted: a file that cannot be read or
+    // is too long leaves it, and the grid, as they were.
     const ProgramFileContent file =
         ReadProgramFile(fileName, ProgramReadLimit, FileKinds::RegularOnly);
-    Values.ProgramImage = file.bytes;
     Values.RxCount = quint16(file.size);
     if (file.size > MaxProgramBytes) {
-        ::ShowNotice(TooLargeNotice);
+        ShowNoticeBox(Notice::TooLarge);
         return;
     }
+    Values.ProgramImage = file.bytes;
     Values.HexImage = StrToHex(Values.ProgramImage);
     ShowProgram();
 }
@@ -401,14 +454,16 @@ void TForm1::LoadAtStart(const QString& fileName)
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }
 
-void TForm1::ShowNotice(const QString& text) { ::ShowNotice(text); }
+void TForm1::ShowNotice(Notice notice) { ShowNoticeBox(notice); }
 
 void TForm1::SetLinkButtons(bool linked)
 {
-    Button1->setEnabled(!linked);
-    Button2->setEnabled(linked);
-    Button3->setEnabled(linked);
-    Button4->setEnabled(linked);
+    // A port that closed under the command (unplugged) stays closed: no link command can start.
+    if (!ComPort->Connected())
+        m_linkState = LinkState::PortClosed;
+    else
+        m_linkState = linked ? LinkState::Linked : LinkState::PortOpen;
+    showLinkState();
 }
 
 void TForm1::SetVersionLabel(const QString& text) { SetLabelText(Label1, text); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseRequests.h"
 #include "LinkCommands.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
@@ -99,9 +100,17 @@ private:
     // runs (a command's wait) is carried out once the outermost reaction is done.
     template <typename F>
     void react(F&& reaction);
+    // Runs one link command; no other link command, Open/Close or Settings can start until it
+    // has ended, and the window then shows the state it left.
+    template <typename F>
+    void runLinkCommand(F&& command);
+    // The state-bearing buttons as the window state says, all held while a command runs.
+    void showLinkState();
+    // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
+    bool lineRunsXonXoff() const;
 
     // LinkWindow
-    void ShowNotice(const QString& text) override;
+    void ShowNotice(Notice notice) override;
     void SetLinkButtons(bool linked) override;
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;
@@ -115,7 +124,8 @@ private:
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
     bool m_tearingDown = false;
-    bool m_closePending = false;
-    bool m_closeHandled = false;
-    int m_reactionDepth = 0;
+    CloseRequests m_close{[this] { close(); }};
+    enum class LinkState { PortClosed, PortOpen, Linked };
+    LinkState m_linkState = LinkState::PortClosed;
+    bool m_commandRunning = false;
 };

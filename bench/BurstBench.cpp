@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 #include "KorvuSimulator.h"
+#include "LinkCommands.h"
 #include "MessageBoxes.h"
 #include "TComPort.h"
 #include "TForm1.h"
@@ -108,7 +109,7 @@ bool BurstBench::run(int bursts) {
         const QMetaObject::Connection watch =
             QObject::connect(form.ComPort, &TComPort::RxChar, &loop, [&] {
                 ++events;
-                if (doneAt < 0 && form.Values.RxBuffer.size() >= BurstBytes) {
+                if (doneAt < 0 && form.Values.RxReceived() >= BurstBytes) {
                     doneAt = double(clock.nsecsElapsed()) / 1e6;
                     loop.quit();
                 }
@@ -125,7 +126,7 @@ bool BurstBench::run(int bursts) {
         QObject::disconnect(watch);
         if (doneAt < 0)
             return fail(QStringLiteral("only %1 of %2 bytes arrived within 20 s")
-                            .arg(form.Values.RxBuffer.size())
+                            .arg(form.Values.RxReceived())
                             .arg(BurstBytes));
         maxGap = qMax(maxGap, doneAt - lastTick);
         // Anything still arriving would be more than was sent.
@@ -136,9 +137,10 @@ bool BurstBench::run(int bursts) {
         run.cpuMs = cpuMs;
         run.maxGapMs = maxGap;
         run.events = events;
-        run.received = form.Values.RxBuffer.size();
+        run.received = form.Values.RxReceived();
         run.rxCount = form.Values.RxCount;
-        run.identical = form.Values.RxBuffer == expected;
+        // RxBuffer keeps the first bytes up to its cap and counts the rest.
+        run.identical = form.Values.RxBuffer == expected.left(LinkCommands::RxBufferCap);
         m_runs.append(run);
         form.Button_Open->click(); // Close
     }

@@ -5,16 +5,16 @@
 #include <QString>
 
 // Time for the window to take in 1 MiB that the calculator sends unsolicited while the port is
-// open: every byte through the port's receive event into RxBuffer and RxCount, as the window
-// wires it. The sender is another process (this program with --burst-sender), so the CPU clock
-// of this process is the window's alone. A 10 ms timer in the window's thread shows whether the
-// window stays responsive: its largest gap between ticks.
+// open: every byte through the port's receive event, into RxBuffer up to its cap and counted past
+// it, as the window wires it. The sender is another process (this program with --burst-sender), so
+// the CPU clock of this process is the window's alone. A 10 ms timer in the window's thread shows
+// whether the window stays responsive: its largest gap between ticks.
 class BurstBench {
 public:
     static constexpr qsizetype BurstBytes = 1 << 20;
 
     struct Run {
-        double ms = 0;       // from asking the sender to the last byte in RxBuffer
+        double ms = 0;       // from asking the sender to the last byte taken in
         double cpuMs = 0;    // this process's CPU over that time
         double maxGapMs = 0; // the largest gap between ticks of the 10 ms timer
         int events = 0;      // receive events the window handled

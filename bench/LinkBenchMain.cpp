@@ -68,7 +68,7 @@ bool burstFigures(const QString& selfPath, int bursts) {
                            run.rxCount == quint16(BurstBench::BurstBytes);
         intact = intact && whole;
         print(QStringLiteral("  burst %1: %2 ms, %3 MB/s, CPU %4 ms, largest gap of a 10 ms timer "
-                             "%5 ms; %6 receive events; RxBuffer %7 bytes %8, RxCount %9")
+                             "%5 ms; %6 receive events; %7 bytes taken in, RxBuffer %8, RxCount %9")
                   .arg(i + 1)
                   .arg(run.ms, 0, 'f', 1)
                   .arg(run.mbPerS(), 0, 'f', 1)

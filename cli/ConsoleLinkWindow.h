@@ -2,7 +2,7 @@
 
 #include "LinkCommands.h"
 
-#include <QStringList>
+#include <QList>
 
 #include <utility>
 
@@ -10,7 +10,7 @@
 // state and the version are remembered, and the step grid has nothing to show.
 class ConsoleLinkWindow : public LinkWindow {
 public:
-    void ShowNotice(const QString& text) override { m_notices << text; }
+    void ShowNotice(Notice notice) override { m_notices << notice; }
     void SetLinkButtons(bool linked) override { m_linked = linked; }
     void SetVersionLabel(const QString& text) override { m_version = text; }
     void SetStepCountLabel(const QString&) override {}
@@ -19,10 +19,10 @@ public:
     bool linked() const { return m_linked; }
     QString version() const { return m_version; }
     // The notices since the last call, oldest first.
-    QStringList takeNotices() { return std::exchange(m_notices, {}); }
+    QList<Notice> takeNotices() { return std::exchange(m_notices, {}); }
 
 private:
-    QStringList m_notices;
+    QList<Notice> m_notices;
     bool m_linked = false;
     QString m_version;
 };

@@ -95,16 +95,16 @@ QByteArray LinkSession::connect() {
 
 QByteArray LinkSession::read() {
     run(QStringLiteral("receiving"), Count::Steps, [this] { m_commands.Read(); });
-    const QStringList notices = m_window.takeNotices();
-    if (notices.contains(NoDataNotice))
+    const QList<Notice> notices = m_window.takeNotices();
+    if (notices.contains(Notice::NoData))
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort + QStringLiteral(": the calculator sent no program"));
-    if (notices.contains(TooLargeNotice))
+    if (notices.contains(Notice::TooLarge))
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
                            QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
                                           "a program holds")
-                               .arg(m_values.RxBuffer.size())
+                               .arg(m_values.RxReceived())
                                .arg(MaxProgramBytes));
     return m_values.ProgramImage;
 }
@@ -124,7 +124,7 @@ void LinkSession::write(const QByteArray& program) {
                 .arg(LinkCommands::WriteWaitMs + carryMs));
         const QString phase = QStringLiteral("sending %1 bytes").arg(program.size());
         run(phase, Count::Nothing, [this] { m_commands.Write(); });
-        if (m_window.takeNotices().contains(TooLargeNotice))
+        if (m_window.takeNotices().contains(Notice::TooLarge))
             throw CliError(ExitCode::BadProgram,
                            TooLargeMessage(QStringLiteral("the program"), program.size()));
         run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });

@@ -26,7 +26,10 @@ void LinkCommands::send(quint8 command) { m_port.WriteStr(QByteArray(1, char(com
 
 void LinkCommands::RxChar(int count)
 {
-    m_values.RxBuffer.append(m_port.ReadStr(count));
+    const QByteArray bytes = m_port.ReadStr(count);
+    const qsizetype room = qMax<qsizetype>(0, RxBufferCap - m_values.RxBuffer.size());
+    m_values.RxBuffer.append(bytes.left(room));
+    m_values.RxOverflow += qMax<qsizetype>(0, bytes.size() - room);
     m_values.RxCount = quint16(m_values.RxCount + quint16(count));
 }
 
@@ -34,12 +37,17 @@ void LinkCommands::Connect()
 {
     m_values.RxCount = 0;
     m_values.RxBuffer.clear();
+    m_values.RxOverflow = 0;
     send(ConnectByte);
     Delay(ConnectWaitMs);
-    if (m_values.RxCount == 0)
-        m_window.ShowNotice(NoAnswerNotice);
+    // A port that failed during the wait has been closed and reported; the command ends there.
+    if (!m_port.Connected())
+        return;
+    // The 16-bit count wraps on a reply of 64 KiB; what was received says whether one came.
+    if (m_values.RxReceived() == 0)
+        m_window.ShowNotice(Notice::NoAnswer);
     // A reply that came while the notice was open still makes the link.
-    if (m_values.RxCount == 0)
+    if (m_values.RxReceived() == 0)
         return;
     m_window.SetLinkButtons(true);
     m_window.SetStepCountLabel(QString());
@@ -56,18 +64,20 @@ void LinkCommands::Disconnect()
 
 void LinkCommands::Read()
 {
+    // The program in memory stays until a new one is accepted.
     m_values.RxBuffer.clear();
-    m_values.HexImage.clear();
-    m_values.ProgramImage.clear();
+    m_values.RxOverflow = 0;
     m_values.RxCount = 0;
     send(ReadByte);
     // At slow rates a full program takes longer than the fixed wait to come down the line.
     Delay(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())));
-    if (m_values.RxCount == 0)
-        m_window.ShowNotice(NoDataNotice);
-    // The 16-bit count wraps on a reply of 64 KiB or more; the buffer knows the true length.
-    if (m_values.RxCount > MaxProgramBytes || m_values.RxBuffer.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+    if (!m_port.Connected())
+        return;
+    // Judged on what was received, not on the 16-bit count that wraps at 64 KiB.
+    if (m_values.RxReceived() == 0)
+        m_window.ShowNotice(Notice::NoData);
+    if (m_values.RxReceived() > MaxProgramBytes) {
+        m_window.ShowNotice(Notice::TooLarge);
         return;
     }
     m_window.SetLinkButtons(false);
@@ -79,21 +89,20 @@ void LinkCommands::Read()
 
 void LinkCommands::Write()
 {
-    // The calculator holds 200 bytes: a longer image (a refused Load leaves one) is never sent.
-    if (m_values.ProgramImage.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+    // What goes out is fixed now: a Load, Clear or Read during the wait changes nothing of it.
+    const QByteArray program = m_values.ProgramImage;
+    // The calculator holds 200 bytes: a longer image is never sent, not even its command byte.
+    if (program.size() > MaxProgramBytes) {
+        m_window.ShowNotice(Notice::TooLarge);
         return;
     }
     send(WriteByte);
     Delay(WriteWaitMs);
-    // A Load during the wait may have brought such an image.
-    if (m_values.ProgramImage.size() > MaxProgramBytes) {
-        m_window.ShowNotice(TooLargeNotice);
+    if (!m_port.Connected())
         return;
-    }
-    m_port.WriteStr(m_values.ProgramImage);
+    m_port.WriteStr(program);
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
     // RxCount still counts the version reply here; the count is the program that was sent.
-    m_window.ShowProgram();
+    m_window.SetStepCountLabel(QString::number(program.size() >> 1));
 }

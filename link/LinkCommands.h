@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notice.h"
 #include "SharedValues.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
     // A modal notice; the window's events, the port's among them, run while it is open.
-    virtual void ShowNotice(const QString& text) = 0;
+    virtual void ShowNotice(Notice notice) = 0;
     // Linked: Connect off, Disconnect, Read and Write on. Otherwise the reverse.
     virtual void SetLinkButtons(bool linked) = 0;
     virtual void SetVersionLabel(const QString& text) = 0;   // beside "Vers.:"
@@ -35,12 +36,16 @@ public:
     // program in the longest frames plus the slack that ReadWaitMs leaves at 9600 baud.
     static int ReadWaitMsAt(qint32 baudRate);
     static constexpr int WriteWaitMs = 1000;
+    // RxBuffer keeps at most this many bytes: far above a program and a version text, and a
+    // line that keeps sending cannot fill the memory.
+    static constexpr qsizetype RxBufferCap = 64 * 1024;
 
     LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window);
 
     void Connect();
     void Disconnect();
     void Read();
+    // Sends the program as it is when Write starts, whatever happens during the wait.
     void Write();
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
@@ -52,7 +57,3 @@ private:
     SharedValues& m_values;
     LinkWindow& m_window;
 };
-
-inline const QString NoAnswerNotice = QStringLiteral("Korvu antwortet nicht!");
-inline const QString NoDataNotice = QStringLiteral("Keine Daten empfangen!");
-inline const QString TooLargeNotice = QStringLiteral("Datensatz zu groß");

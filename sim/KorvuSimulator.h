@@ -67,6 +67,8 @@ public:
 
     // Bytes nobody asked for, sent at once, ahead of any answer still waiting for its delay.
     void sendUnsolicited(const QByteArray& bytes);
+    // True when everything sent so far has been handed to the line.
+    bool isSendQueueEmpty() const { return m_line.isIdle(); }
 
     // Every byte received so far, in order: commands and program data alike.
     QByteArray received() const { return m_received; }

@@ -1,6 +1,7 @@
 // korvu-sim: a Korvu calculator on a pseudo-terminal (or a real serial port) for people and tests
 // without the hardware.
 
+#include "FloodSender.h"
 #include "KorvuSimulator.h"
 
 #include <QCommandLineParser>
@@ -155,7 +156,12 @@ int main(int argc, char** argv) {
                        "adapter does; with --silent nothing else."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log each command and byte count to stderr."));
+    const QCommandLineOption flood(
+        QStringLiteral("flood"),
+        QStringLiteral("Keep sending bytes nobody asked for, RATE bytes a second."),
+        QStringLiteral("RATE"));
     parser.addOptions({port, baud, version, program, save, link, silent, delay, echo, verbose});
+    parser.addOption(flood);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -182,6 +188,9 @@ int main(int argc, char** argv) {
     int delayMs = 0;
     if (parser.isSet(delay) && !parseNumber(parser.value(delay), 0, &delayMs))
         return usageError(QStringLiteral("--delay needs a number of milliseconds"));
+    int floodRate = 0;
+    if (parser.isSet(flood) && !parseNumber(parser.value(flood), 1, &floodRate))
+        return usageError(QStringLiteral("--flood needs a positive number of bytes a second"));
     if (parser.isSet(version) && parser.value(version).isEmpty())
         return usageError(QStringLiteral("--version-text needs a non-empty text"));
     for (const QCommandLineOption* pathOption : {&port, &program, &save, &link}) {
@@ -253,6 +262,10 @@ int main(int argc, char** argv) {
         printError(QStringLiteral("line lost: %1").arg(message));
         QCoreApplication::exit(ExitFailure);
     });
+
+    FloodSender flooder(sim, floodRate);
+    if (floodRate > 0)
+        flooder.start();
 
     const int code = QCoreApplication::exec();
     if (!linkPath.isEmpty())

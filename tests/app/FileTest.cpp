@@ -127,17 +127,21 @@ TEST_F(FileFixture, LoadJudgesTheLengthAndShowsOnlyTheLoadedSteps)
         for (int row = 1; row <= 100; ++row)
             before << cell(0, row) + '|' + cell(1, row) + '|' + cell(2, row);
         const QString countBefore = form->Label4->text();
+        const QByteArray programBefore = form->Values.ProgramImage;
+        const QByteArray hexBefore = form->Values.HexImage;
         load(path);
         EXPECT_EQ(form->Values.RxCount, c.rxCount);
-        EXPECT_EQ(form->Values.ProgramImage, bytes);
         if (c.refused) {
             EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
             EXPECT_EQ(boxes[0].caption, "Error");
             EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
-            EXPECT_TRUE(form->Values.HexImage.isEmpty());
+            // The program the user had stays, so a Write cannot send half of nothing.
+            EXPECT_EQ(form->Values.ProgramImage, programBefore);
+            EXPECT_EQ(form->Values.HexImage, hexBefore);
             EXPECT_EQ(form->Label4->text(), countBefore);
         } else {
             EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(form->Values.ProgramImage, bytes);
             EXPECT_EQ(form->Values.HexImage, StrToHex(bytes));
             EXPECT_EQ(form->Label4->text(), QString::number(c.steps));
         }
@@ -200,8 +204,9 @@ TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing)
         EXPECT_EQ(boxes[0].caption, "Trelvan");
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(boxes[0].text, c.shown);
-        // A failed Load has emptied the images; a failed Save changed nothing.
-        EXPECT_EQ(form->Values.ProgramImage, c.saving ? QByteArray("\x07\x05") : QByteArray());
+        // Neither a failed Load nor a failed Save changes the program in memory.
+        EXPECT_EQ(form->Values.ProgramImage, "\x07\x05");
+        EXPECT_EQ(form->Values.HexImage, "0705");
         EXPECT_EQ(form->Values.RxCount, 2);
     }
     alarm(0);

@@ -90,34 +90,43 @@ TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen)
     EXPECT_EQ(form->Label4->text(), "");
 }
 
-// Read of 201, 0, 7 and 200 bytes, in an order that needs few Connects.
+// Read of too many bytes, then 0, 7 and 200 bytes, in an order that needs few Connects. A
+// refused reply leaves the program the user had; RxBuffer keeps at most its cap of the reply and
+// counts the rest.
 TEST_F(LinkFixture, ReadJudgesTheReplyLength)
 {
     connectLinked();
     form->Button8->click(); // Clear: the grid shows 100 zero steps
     TForm1::SetLabelText(form->Label4, "9");
-    sim.setProgram(allBytes(0, 200)); // 201 bytes
-    click(form->Button3);
-    EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
-    EXPECT_EQ(linkButtons(), linkedButtons());
-    EXPECT_EQ(form->Label1->text(), "KORVU 1.0");
-    EXPECT_EQ(form->Label4->text(), "9");
-    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
-    EXPECT_TRUE(form->Values.HexImage.isEmpty());
-    EXPECT_EQ(form->Values.RxCount, 201);
-    EXPECT_EQ(form->Values.RxBuffer, allBytes(0, 200));
-    EXPECT_EQ(cell(1, 1), "00");
-
-    // 65,537 bytes wrap the 16-bit count round to 1; the reply is still far too long.
-    boxes.clear();
-    sim.setProgram(QByteArray(65537, '\x42'));
-    click(form->Button3);
-    EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
-    EXPECT_EQ(form->Values.RxCount, 1);
-    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
-    EXPECT_EQ(form->Label4->text(), "9");
-    EXPECT_EQ(cell(1, 1), "00");
-    EXPECT_EQ(linkButtons(), linkedButtons());
+    struct Refused {
+        qsizetype size;
+        quint16 rxCount;
+        qsizetype kept;
+    };
+    const Refused refused[] = {
+        {201, 201, 201},
+        {65536, 0, 65536},     // the 16-bit count wraps to 0: still no "no answer"
+        {65537, 1, 65536},     // wraps round to 1; one byte past the cap
+        {100000, 34464, 65536},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.size);
+        boxes.clear();
+        QByteArray reply = allBytes().repeated(int(r.size / 256 + 1)).left(r.size);
+        sim.setProgram(reply);
+        click(form->Button3);
+        EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
+        EXPECT_EQ(linkButtons(), linkedButtons());
+        EXPECT_EQ(form->Label1->text(), "KORVU 1.0");
+        EXPECT_EQ(form->Label4->text(), "9");
+        EXPECT_EQ(form->Values.ProgramImage, QByteArray(200, '\0'));
+        EXPECT_EQ(form->Values.HexImage, QByteArray(400, '0'));
+        EXPECT_EQ(cell(1, 1), "00");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.RxReceived() == r.size; }, 3000));
+        EXPECT_EQ(form->Values.RxCount, r.rxCount);
+        EXPECT_EQ(form->Values.RxBuffer, reply.left(r.kept));
+        EXPECT_EQ(form->Values.RxOverflow, r.size - r.kept);
+    }
 
     boxes.clear();
     sim.setSilent(true);
@@ -127,6 +136,8 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     EXPECT_EQ(form->Label1->text(), "");
     EXPECT_EQ(form->Label4->text(), "0");
     EXPECT_EQ(cell(0, 1), ""); // the program taken is empty, and so is the grid
+    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
+    EXPECT_TRUE(form->Values.HexImage.isEmpty());
 
     boxes.clear();
     sim.setSilent(false);
@@ -200,22 +211,6 @@ TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram)
     EXPECT_EQ(linkButtons(), portOpenButtons());
     QTest::qWait(300);
     EXPECT_EQ(sim.received(), AA + "S");
-}
-
-TEST_F(LinkFixture, OpenClosePressedDuringTheWaitLeavesAMixedWindowAndFailsTheNextCommand)
-{
-    QTimer::singleShot(400, form->Button_Open, [this] { click(form->Button_Open); });
-    click(form->Button1);
-    // The port's close emptied the labels and disabled the link buttons; the Connect then
-    // made its own transition on top.
-    EXPECT_FALSE(form->ComPort->Connected());
-    EXPECT_EQ(form->Button_Open->text(), "Open");
-    EXPECT_EQ(linkButtons(), linkedButtons());
-    click(form->Button3);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Trelvan");
-    EXPECT_EQ(boxes[0].text, "Port Not Open.");
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
 }
 
 TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo)

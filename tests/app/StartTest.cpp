@@ -13,6 +13,7 @@
 #include <map>
 #include <QTimer>
 #include <pwd.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,18 @@ ProcessRun runCommander(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Whether the process has a handler of its own for the signal (its caught-signals mask).
+bool catches(qint64 pid, int signalNumber) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -278,12 +291,15 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(files.isValid());
     }
-    // Returns once the load has run: every load, good or failed, replaces the program in
-    // memory, here a one-byte mark that none of them leaves.
+    // Returns once the load has run: a good one replaces the program in memory (here a
+    // one-byte mark that none of them leaves), a refused or failed one shows a box.
     void start(const QString& file) {
         form->Values.ProgramImage = "\x01";
+        const size_t boxesBefore = boxes.size();
         form->LoadAtStart(file);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.ProgramImage != "\x01"; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->Values.ProgramImage != "\x01" || boxes.size() > boxesBefore; },
+            2000));
     }
     QTemporaryDir files;
 };
@@ -301,12 +317,14 @@ TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
     EXPECT_EQ(boxes[0].caption, "Trelvan");
     EXPECT_EQ(boxes[0].text, "Datei nicht gefunden.");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form->Values.ProgramImage, "\x01");
 
     put(files.filePath("big.kvu"), QByteArray(201, '\x01'));
     start(files.filePath("big.kvu"));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Error");
     EXPECT_EQ(boxes[1].text, "Datensatz zu groß");
+    EXPECT_EQ(form->Values.ProgramImage, "\x01");
 
     // A pipe is refused at once, not waited for.
     const QString pipe = files.filePath("pipe.kvu");
@@ -316,6 +334,7 @@ TEST_F(StartFile, LoadsLikeLoadWithItsMessagesAndLimits) {
     alarm(0);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[2].text, "Dateizugriff verweigert.");
+    EXPECT_EQ(form->Values.ProgramImage, "\x01");
 }
 
 // A close asked for while the real error box of the start load is open waits for OK, as during
@@ -348,4 +367,30 @@ TEST_F(StartFile, ACloseWhileTheStartBoxIsOpenWaitsForOk) {
     EXPECT_TRUE(boxStillOpen);
     EXPECT_TRUE(box.isNull()); // closed by OK, not by the window going away
     EXPECT_FALSE(form->isVisible());
+}
+
+// The built window ends on SIGTERM, SIGINT and SIGHUP as on its close box: terminal.ini is
+// written and the program ends normally. A copy of the executable keeps its settings beside it.
+TEST(EndSignals, CloseTheWindowAsTheCloseBoxDoes) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString exe = dir.filePath("korvu-commander");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return catches(p.processId(), signalNumber); }, 10000));
+        ::kill(pid_t(p.processId()), signalNumber);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile ini(dir.filePath("terminal.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().startsWith("[ComPort]\r\nComPort="));
+    }
 }

@@ -64,12 +64,14 @@ QStringList readArguments(const Calculator& calculator, const QString& output) {
 // program and one that sends too much. Each costs the real 1.5 s + 1 s of the window's waits.
 TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
     QTemporaryDir dir;
-    Calculator good, onTerminal, silent, empty, tooMuch;
+    Calculator good, onTerminal, silent, empty, tooMuch, farTooMuch;
     for (Calculator* c : {&good, &onTerminal})
         c->sim.setProgram(Program);
     silent.sim.setSilent(true);
     tooMuch.sim.setProgram(QByteArray(200, '\x0E'));
     tooMuch.sim.setExtraReplyBytes(1);
+    farTooMuch.sim.setProgram(QByteArray(200, '\x0E'));
+    farTooMuch.sim.setExtraReplyBytes(99800); // past what is kept of a reply: still counted
     Terminal terminal;
     ASSERT_FALSE(terminal.device().isEmpty());
 
@@ -78,7 +80,8 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
     KorvuRun readSilent{readArguments(silent, dir.filePath("silent.kvu"))};
     KorvuRun readEmpty{readArguments(empty, dir.filePath("empty.kvu"))};
     KorvuRun readTooMuch{readArguments(tooMuch, dir.filePath("much.kvu"))};
-    runAll({&readGood, &readOnTerminal, &readSilent, &readEmpty, &readTooMuch});
+    KorvuRun readFarTooMuch{readArguments(farTooMuch, dir.filePath("far.kvu"))};
+    runAll({&readGood, &readOnTerminal, &readSilent, &readEmpty, &readTooMuch, &readFarTooMuch});
 
     EXPECT_EQ(readGood.exitCode, 0) << readGood.err.toStdString();
     EXPECT_EQ(readGood.out, "Version: " + Version + "\nRead: 3 steps and a lone byte (7 bytes)\n");
@@ -107,6 +110,10 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
         {readTooMuch, "much.kvu",
          tooMuch.sim.deviceName() +
              ": the calculator sent 201 bytes, more than the 200 a program holds",
+         true},
+        {readFarTooMuch, "far.kvu",
+         farTooMuch.sim.deviceName() +
+             ": the calculator sent 100000 bytes, more than the 200 a program holds",
          true},
     };
     for (const auto& f : failures) {

@@ -1,0 +1,45 @@
+#include "NoticeTexts.h"
+
+#include "MessageBoxes.h"
+
+#include <QStringList>
+
+namespace {
+
+// A box names this many steps at most; a longer list ends in "...".
+constexpr qsizetype ListedSteps = 12;
+
+QString stepList(const QList<int>& steps) {
+    QStringList numbers;
+    for (qsizetype i = 0; i < steps.size() && i < ListedSteps; ++i)
+        numbers << QString::number(steps[i]);
+    QString text = numbers.join(QStringLiteral(", "));
+    if (steps.size() > ListedSteps)
+        text += QStringLiteral(", ...");
+    return text;
+}
+
+} // namespace
+
+QString NoticeText(Notice notice, const QList<int>& steps) {
+    switch (notice) {
+    case Notice::NoAnswer:
+        return QStringLiteral("Korvu antwortet nicht!");
+    case Notice::NoData:
+        return QStringLiteral("Keine Daten empfangen!");
+    case Notice::TooLarge:
+        return QStringLiteral("Datensatz zu groß");
+    case Notice::XonXoffInProgram:
+        return QStringLiteral("Bytes 11 und 13 gehen bei Flow control Software verloren "
+                              "(Schritt %1). Bitte None oder Hardware wählen!")
+            .arg(stepList(steps));
+    case Notice::XonXoffLostOnRead:
+        return QStringLiteral("Bei Flow control Software können Bytes 11 und 13 nicht "
+                              "ankommen!");
+    }
+    return QString();
+}
+
+void ShowNoticeBox(Notice notice, const QList<int>& steps) {
+    ShowNotice(NoticeText(notice, steps));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The tool's own notices: not failures, but what the user is to know about a reply, a program or
+// a setting. The window words each one in its German text; the console judges them by kind.
+enum class Notice {
+    NoAnswer,          // Connect: nothing arrived
+    NoData,            // Read: nothing arrived
+    TooLarge,          // a program of more than 200 bytes
+    XonXoffInProgram,  // Write under Software flow: the program holds XON/XOFF bytes
+    XonXoffLostOnRead, // Read under Software flow: such bytes cannot have arrived
+};
