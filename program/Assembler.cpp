@@ -1,9 +1,9 @@
 #include "Assembler.h"
 
-#include "Console.h"
 #include "HexCodec.h"
 #include "Listing.h"
 #include "MnemonicTable.h"
+#include "PrintableBytes.h"
 #include "Step.h"
 
 #include <algorithm>
