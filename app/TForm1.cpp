@@ -3,17 +3,16 @@
 #include "Application.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
+#include "PortSettingsFile.h"
 #include "Step.h"
 #include "ProgramFile.h"
 #include "TComPort.h"
 #include "TFileDialog.h"
-#include "TMemIniFile.h"
 #include "TSetupDialog.h"
 #include "TStringGrid.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 
 #include <QFont>
 #include <QGroupBox>
@@ -28,7 +27,6 @@
 namespace {
 
 const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
-const QString IniSection = QStringLiteral("ComPort");
 // A program file larger than this is refused without being read further.
 constexpr qint64 ProgramReadLimit = 1 << 20;
 
@@ -234,13 +232,11 @@ void TForm1::StringGrid1Click(QObject*) {}
 void TForm1::loadPortSettings()
 {
     FInitFlag = true;
-    const QString path = QDir(m_settingsFolder).filePath(QStringLiteral("terminal.ini"));
-    FIni = std::make_unique<TMemIniFile>(path);
-    ComPort->SetPort(FIni->ReadString(IniSection, QStringLiteral("ComPort"), ComPort->Port()));
-    ComPort->SetBaudRate(
-        StrToBaudRate(FIni->ReadString(IniSection, QStringLiteral("BaudRate"), "9600")));
-    ComPort->SetFlowControl(
-        StrToFlowControl(FIni->ReadString(IniSection, QStringLiteral("FlowControl"), "none")));
+    FIni = std::make_unique<PortSettingsFile>(m_settingsFolder);
+    const PortSettingsTexts stored = FIni->Read(ComPort->Port());
+    ComPort->SetPort(stored.port);
+    ComPort->SetBaudRate(StrToBaudRate(stored.baudRate));
+    ComPort->SetFlowControl(StrToFlowControl(stored.flowControl));
 }
 
 // Writes the three port settings at every close; the port itself stays as it is.
@@ -248,11 +244,8 @@ void TForm1::FormClose(QObject*)
 {
     if (!FIni)
         return;
-    FIni->WriteString(IniSection, QStringLiteral("ComPort"), ComPort->Port());
-    FIni->WriteString(IniSection, QStringLiteral("BaudRate"), BaudRateToStr(ComPort->BaudRate()));
-    FIni->WriteString(IniSection, QStringLiteral("FlowControl"),
-                      FlowControlToStr(ComPort->FlowControl()));
-    FIni->UpdateFile();
+    FIni->Write({ComPort->Port(), BaudRateToStr(ComPort->BaudRate()),
+                 FlowControlToStr(ComPort->FlowControl())});
     FIni.reset();
 }
 

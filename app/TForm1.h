@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class TComPort;
 class TFileDialog;
-class TMemIniFile;
+class PortSettingsFile;
 class TStringGrid;
 
 // The main window. Its controls carry the names of the window's design; each reaction is a
@@ -108,7 +108,7 @@ private:
     void loadPortSettings();
 
     QString m_settingsFolder;
-    std::unique_ptr<TMemIniFile> FIni;
+    std::unique_ptr<PortSettingsFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
     bool m_tearingDown = false;
