@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "BusyCursor.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -23,6 +25,7 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text)
     box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    const AskingCursor pointer;
     if (hook())
         hook()(box);
     else

@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "Application.h"
+#include "BusyCursor.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
 #include "PortSettingsFile.h"
@@ -10,6 +11,7 @@
 #include "TFileDialog.h"
 #include "TSetupDialog.h"
 #include "TStringGrid.h"
+#include "WindowActions.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -167,6 +169,11 @@ void TForm1::buildDesign()
     // A port that failed by itself is already closed; its error is shown like any other.
     connect(ComPort, &TComPort::LineFailed, this,
             [this](const EComPort& failure) { react([&failure] { throw failure; }); });
+
+    setWindowIcon(TApplication::Icon());
+    m_actions = std::make_unique<WindowActions>(
+        *this, static_cast<LinkWindow&>(*this),
+        [this](const std::function<void()>& reaction) { react(reaction); });
 
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
@@ -346,13 +353,19 @@ void TForm1::ComPortClose(QObject*)
 
 void TForm1::ComPortRxChar(QObject*, int Count) { m_link->RxChar(Count); }
 
-void TForm1::Button1Click(QObject*) { m_link->Connect(); }
+void TForm1::Button1Click(QObject*) { BusyCursor busy; m_link->Connect(); }
 
-void TForm1::Button2Click(QObject*) { m_link->Disconnect(); }
+void TForm1::Button2Click(QObject*) { BusyCursor busy; m_link->Disconnect(); }
 
-void TForm1::Button3Click(QObject*) { m_link->Read(); }
+void TForm1::Button3Click(QObject*)
+{
+    const QString version = Label1->text();
+    BusyCursor busy;
+    m_link->Read();
+    m_actions->NoteCalculatorSource(version);
+}
 
-void TForm1::Button4Click(QObject*) { m_link->Write(); }
+void TForm1::Button4Click(QObject*) { BusyCursor busy; m_link->Write(); }
 
 void TForm1::Button5Click(QObject*)
 {
@@ -383,6 +396,7 @@ void TForm1::LoadProgramFile(const QString& fileName)
     }
     Values.HexImage = StrToHex(Values.ProgramImage);
     ShowProgram();
+    m_actions->NoteFileSource(fileName);
 }
 
 void TForm1::LoadAtStart(const QString& fileName)

@@ -14,6 +14,7 @@ class TComPort;
 class TFileDialog;
 class PortSettingsFile;
 class TStringGrid;
+class WindowActions;
 
 // The main window. Its controls carry the names of the window's design; each reaction is a
 // method named after its control and event, bound through the application object's guard.
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<PortSettingsFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
+    std::unique_ptr<WindowActions> m_actions;
     bool m_tearingDown = false;
     bool m_closePending = false;
     bool m_closeHandled = false;
