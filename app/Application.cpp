@@ -5,6 +5,7 @@
 #include "PortDiagnosis.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace TApplication {
 
@@ -13,6 +14,16 @@ void Initialize()
     QApplication::setApplicationName(Title);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvu.Commander"));
+    // Every window and dialog without an icon of its own shows this one.
+    QApplication::setWindowIcon(Icon());
+}
+
+QIcon Icon()
+{
+    QIcon icon;
+    for (const char* size : {"48x48", "256x256"})
+        icon.addFile(QStringLiteral(":/icons/%1/org.korvu.Commander.png").arg(QLatin1String(size)));
+    return icon;
 }
 
 QString WithFullStop(const QString& message)

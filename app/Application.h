@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+class QIcon;
 class QWidget;
 
 // The application object's share of the tool: its title and the one place where a failed
@@ -12,8 +13,11 @@ namespace TApplication {
 
 inline const QString Title = QStringLiteral("Trelvan");
 
-// Sets the title on the running QApplication.
+// Sets the title and the icon on the running QApplication.
 void Initialize();
+
+// The application's icon, as the desktop shows it for the menu entry.
+QIcon Icon();
 
 // The message as the default error box shows it: a full stop is appended unless the message is
 // empty or ends in a character at or below ".".

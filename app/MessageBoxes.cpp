@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "BusyCursor.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QS
     box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    const AskingCursor pointer;
     if (hook())
         hook()(box);
     else

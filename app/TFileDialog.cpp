@@ -1,5 +1,7 @@
 #include "TFileDialog.h"
 
+#include "BusyCursor.h"
+
 #include <QFileDialog>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ void TFileDialog::SetHook(Hook h) { hook() = std::move(h); }
 
 bool TFileDialog::Execute(QWidget* parent)
 {
+    const AskingCursor pointer;
     QFileDialog dialog(parent);
     dialog.setNameFilter(toQtFilter(Filter));
     // A typed name need not exist (Load then reports it), and Save replaces without a question.

@@ -1,20 +1,22 @@
 #include "TForm1.h"
 
 #include "Application.h"
+#include "BusyCursor.h"
 #include "HexCodec.h"
+#include "MessageBoxes.h"
 #include "NoticeTexts.h"
+#include "PortSettingsFile.h"
 #include "Step.h"
 #include "ProgramFile.h"
 #include "TComPort.h"
 #include "TFileDialog.h"
-#include "TMemIniFile.h"
 #include "TSetupDialog.h"
 #include "TStringGrid.h"
+#include "WindowActions.h"
 #include "XonXoff.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 
 #include <QFont>
 #include <QGroupBox>
@@ -29,7 +31,6 @@
 namespace {
 
 const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
-const QString IniSection = QStringLiteral("ComPort");
 // A program file larger than this is refused without being read further.
 constexpr qint64 ProgramReadLimit = 1 << 20;
 
@@ -172,6 +173,11 @@ void TForm1::buildDesign()
     connect(ComPort, &TComPort::LineFailed, this,
             [this](const EComPort& failure) { react([&failure] { throw failure; }); });
 
+    setWindowIcon(TApplication::Icon());
+    m_actions = std::make_unique<WindowActions>(
+        *this, static_cast<LinkWindow&>(*this),
+        [this](const std::function<void()>& reaction) { react(reaction); });
+
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
 
@@ -191,6 +197,7 @@ void TForm1::runLinkCommand(F&& command)
         return;
     m_commandRunning = true;
     showLinkState();
+    const BusyCursor busy;
     // Also when the command fails: the window must not stay held.
     struct Release {
         TForm1* form;
@@ -258,13 +265,11 @@ void TForm1::loadPortSettings()
     FInitFlag = true;
     if (!m_settingsRefusal.isEmpty())
         throw Exception(m_settingsRefusal);
-    const QString path = QDir(m_settingsFolder).filePath(QStringLiteral("terminal.ini"));
-    FIni = std::make_unique<TMemIniFile>(path);
-    ComPort->SetPort(FIni->ReadString(IniSection, QStringLiteral("ComPort"), ComPort->Port()));
-    ComPort->SetBaudRate(
-        StrToBaudRate(FIni->ReadString(IniSection, QStringLiteral("BaudRate"), "9600")));
-    ComPort->SetFlowControl(
-        StrToFlowControl(FIni->ReadString(IniSection, QStringLiteral("FlowControl"), "none")));
+    FIni = std::make_unique<PortSettingsFile>(m_settingsFolder);
+    const PortSettingsTexts stored = FIni->Read(ComPort->Port());
+    ComPort->SetPort(stored.port);
+    ComPort->SetBaudRate(StrToBaudRate(stored.baudRate));
+    ComPort->SetFlowControl(StrToFlowControl(stored.flowControl));
 }
 
 // Writes the three port settings at every close; the port itself stays as it is.
@@ -272,11 +277,8 @@ void TForm1::FormClose(QObject*)
 {
     if (!FIni)
         return;
-    FIni->WriteString(IniSection, QStringLiteral("ComPort"), ComPort->Port());
-    FIni->WriteString(IniSection, QStringLiteral("BaudRate"), BaudRateToStr(ComPort->BaudRate()));
-    FIni->WriteString(IniSection, QStringLiteral("FlowControl"),
-                      FlowControlToStr(ComPort->FlowControl()));
-    FIni->UpdateFile();
+    FIni->Write({ComPort->Port(), BaudRateToStr(ComPort->BaudRate()),
+                 FlowControlToStr(ComPort->FlowControl())});
     FIni.reset();
 }
 
@@ -388,10 +390,14 @@ void TForm1::Button2Click(QObject*)
 
 void TForm1::Button3Click(QObject*)
 {
-    runLinkCommand([this] {
+    const QString version = Label1->text();
+    runLinkCommand([this, &version] {
         m_link->Read();
         // A Read that took a program ends the link; under XON/XOFF it may lack bytes.
-        if (lineRunsXonXoff() && m_linkState == LinkState::PortOpen)
+        if (m_linkState != LinkState::PortOpen)
+            return;
+        m_actions->NoteCalculatorSource(version);
+        if (lineRunsXonXoff())
             ShowNoticeBox(Notice::XonXoffLostOnRead);
     });
 }
@@ -447,6 +453,7 @@ void TForm1::LoadProgramFile(const QString& fileName)
     Values.ProgramImage = file.bytes;
     Values.HexImage = StrToHex(Values.ProgramImage);
     ShowProgram();
+    m_actions->NoteFileSource(fileName);
 }
 
 void TForm1::LoadAtStart(const QString& fileName)

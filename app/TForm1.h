@@ -13,8 +13,9 @@ class QLabel;
 class QPushButton;
 class TComPort;
 class TFileDialog;
-class TMemIniFile;
+class PortSettingsFile;
 class TStringGrid;
+class WindowActions;
 
 // The main window. Its controls carry the names of the window's design; each reaction is a
 // method named after its control and event, bound through the application object's guard.
@@ -120,9 +121,10 @@ private:
 
     QString m_settingsFolder;
     QString m_settingsRefusal;
-    std::unique_ptr<TMemIniFile> FIni;
+    std::unique_ptr<PortSettingsFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
+    std::unique_ptr<WindowActions> m_actions;
     bool m_tearingDown = false;
     CloseRequests m_close{[this] { close(); }};
     enum class LinkState { PortClosed, PortOpen, Linked };

@@ -1,11 +1,11 @@
 #include "BenchSupport.h"
 
+#include "Exception.h"
 #include "MessageBoxes.h"
+#include "PortSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
@@ -39,11 +39,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 bool writePortSettings(const QString& folder, const QString& device, QString* error) {
-    QFile ini(QDir(folder).filePath(QStringLiteral("terminal.ini")));
-    const QByteArray text = "[ComPort]\r\nComPort=" + device.toLocal8Bit() +
-                            "\r\nBaudRate=9600\r\nFlowControl=None\r\n";
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(ini.fileName(), ini.errorString());
+    try {
+        PortSettingsFile ini(folder);
+        ini.Write({device, QStringLiteral("9600"), QStringLiteral("None")});
+    } catch (const Exception& e) {
+        *error = e.Message();
         return false;
     }
     return true;

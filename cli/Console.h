@@ -1,5 +1,8 @@
 #pragma once
 
+// Outside bytes reach the console through PrintableBytes.
+#include "PrintableBytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,7 +29,3 @@ QByteArray ReadStandardInput(qint64 limit, qint64* size);
 
 // Milliseconds since korvu started.
 qint64 MsSinceStart();
-
-// Bytes that came from outside (the calculator, a source file) as text that cannot disturb a
-// terminal: printable ASCII and Latin-1 letters as they are, every other byte as \xNN.
-QString PrintableBytes(const QByteArray& bytes);

@@ -113,6 +113,7 @@ TEST(Assembler, NamesLineColumnAndCauseOfEachError) {
             EXPECT_EQ(result.diagnostics[i].column, c.expected[i].column);
             EXPECT_EQ(result.diagnostics[i].message.toStdString(),
                       c.expected[i].message.toStdString());
+            EXPECT_EQ(result.diagnostics[i].fault, AsmFault::BadLine);
         }
     }
 }
@@ -128,7 +129,8 @@ TEST(Assembler, HoldsAtMostOneHundredSteps) {
         const AsmResult result = Assemble(source + extra);
         ASSERT_EQ(result.diagnostics.size(), 1);
         EXPECT_EQ(result.diagnostics[0],
-                  (AsmDiagnostic{102, extra.startsWith(' ') ? 3 : 1, "more than 100 steps"}));
+                  (AsmDiagnostic{102, extra.startsWith(' ') ? 3 : 1, "more than 100 steps",
+                                 AsmFault::TooManySteps}));
     }
 }
 

@@ -4,11 +4,17 @@
 #include <QList>
 #include <QString>
 
+enum class AsmFault {
+    BadLine,      // the line is no step the assembler can read
+    TooManySteps, // a well-formed step, but one more than the calculator holds
+};
+
 // What is wrong where: line and column count from 1, the column in bytes.
 struct AsmDiagnostic {
     int line = 0;
     int column = 0;
     QString message;
+    AsmFault fault = AsmFault::BadLine;
     bool operator==(const AsmDiagnostic&) const = default;
 };
 

@@ -1,9 +1,9 @@
 #include "Assembler.h"
 
-#include "Console.h"
 #include "HexCodec.h"
 #include "Listing.h"
 #include "MnemonicTable.h"
+#include "PrintableBytes.h"
 #include "Step.h"
 
 #include <algorithm>
@@ -91,7 +91,9 @@ AsmResult Assemble(const QByteArray& source) {
         // Every line with words is a step, well-formed or not.
         ++steps;
         if (steps == MaxSteps + 1)
-            fail(tokens[0].column, QStringLiteral("more than %1 steps").arg(MaxSteps));
+            result.diagnostics.append({lineNo, tokens[0].column,
+                                       QStringLiteral("more than %1 steps").arg(MaxSteps),
+                                       AsmFault::TooManySteps});
         if (openLoneByte) {
             result.diagnostics.append(*openLoneByte);
             openLoneByte.reset();

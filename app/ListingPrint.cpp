@@ -1,0 +1,71 @@
+#include "ListingPrint.h"
+
+#include "BusyCursor.h"
+#include "Exception.h"
+#include "Listing.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+TPrintDialog::Hook& hook() {
+    static TPrintDialog::Hook h;
+    return h;
+}
+
+} // namespace
+
+QString ListingPage(const PrintedProgram& page) {
+    QString text;
+    if (!page.source.isEmpty())
+        text += QStringLiteral("Program: %1\n").arg(page.source);
+    text += QStringLiteral("Printed: %1\n")
+                .arg(page.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    text += QStringLiteral("Steps: %1\n\n").arg(page.program.size() / 2);
+    return text + QString::fromLatin1(ListingOf(page.program));
+}
+
+void PrintText(QPrinter& printer, const QString& text) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw Exception(QStringLiteral("cannot print on %1").arg(target));
+    }
+    QTextDocument document;
+    // Laid out for the printer's resolution, so that the face keeps its size on paper.
+    document.documentLayout()->setPaintDevice(&printer);
+    QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    face.setPointSize(10);
+    document.setDefaultFont(face);
+    document.setPlainText(text);
+    const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
+    document.setPageSize(page.size());
+    for (int index = 0; index < document.pageCount(); ++index) {
+        if (index > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(0, -page.height() * index);
+        document.drawContents(&painter, page.translated(0, page.height() * index));
+        painter.restore();
+    }
+    painter.end();
+}
+
+void TPrintDialog::SetHook(Hook h) {
+    hook() = std::move(h);
+}
+
+bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
+    const AskingCursor pointer;
+    QPrintDialog dialog(&printer, parent);
+    if (hook())
+        QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class QPrintDialog;
+class QPrinter;
+class QWidget;
+
+// What a printed program page shows.
+struct PrintedProgram {
+    QString source; // where the program came from; empty when that is not known
+    QDateTime printedAt;
+    QByteArray program;
+};
+
+// The page as plain text: the source, the date and time, the step count, then the listing
+// (step, code, mnemonic, operand) as korvu lists it.
+QString ListingPage(const PrintedProgram& page);
+
+// Prints the text in a fixed-pitch face, over as many pages as it needs. Throws Exception when
+// the printer (or the file it prints to) cannot be started.
+void PrintText(QPrinter& printer, const QString& text);
+
+// The print dialog, with the printers of the system and printing to a PDF file.
+class TPrintDialog {
+public:
+    // Modal; true when the user chose to print, with the choices in the printer.
+    static bool Execute(QPrinter& printer, QWidget* parent);
+
+    // Lets tests answer the dialog like a person: the hook runs once the dialog is shown and
+    // sets its choices and accepts, or rejects.
+    using Hook = std::function<void(QPrintDialog&)>;
+    static void SetHook(Hook hook);
+};

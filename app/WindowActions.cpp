@@ -1,0 +1,259 @@
+#include "WindowActions.h"
+
+#include "Assembler.h"
+#include "Exception.h"
+#include "HexCodec.h"
+#include "LinkCommands.h"
+#include "Listing.h"
+#include "ListingPrint.h"
+#include "MessageBoxes.h"
+#include "PrintableBytes.h"
+#include "ProgramFile.h"
+#include "Step.h"
+#include "TFileDialog.h"
+#include "TForm1.h"
+#include "TStringGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString ListingFilter = QStringLiteral("Textdateien | *.txt");
+// Even a listing with long comments on each of its steps stays far below this.
+constexpr qint64 ListingReadLimit = 1 << 20;
+
+// The kind of file a drop brings, by its name.
+enum class DroppedKind { Program, Listing, Other };
+
+DroppedKind kindOf(const QUrl& url) {
+    if (!url.isLocalFile())
+        return DroppedKind::Other;
+    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (suffix == QLatin1String("kvu"))
+        return DroppedKind::Program;
+    if (suffix == QLatin1String("txt"))
+        return DroppedKind::Listing;
+    return DroppedKind::Other;
+}
+
+// One program file or listing is taken; several local files are let through to be refused
+// with a word; anything else the window does not take at all.
+bool takesDrop(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() > 1)
+        return std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+    return urls.size() == 1 && kindOf(urls.first()) != DroppedKind::Other;
+}
+
+QList<int> selectedSteps(const TStringGrid& grid) {
+    QList<int> steps;
+    for (const QModelIndex& cell : grid.selectionModel()->selectedIndexes())
+        steps << cell.row();
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+}
+
+} // namespace
+
+WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
+    : m_form(form), m_window(window), m_react(std::move(react)),
+      m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))) {
+    CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
+    CopyAction->setShortcut(QKeySequence::Copy);
+    PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
+    PasteAction->setShortcut(QKeySequence::Paste);
+    SaveListingAction =
+        addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
+    PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
+    PrintAction->setShortcut(QKeySequence::Print);
+    m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
+    // request like the window's close box.
+    const auto key = [this](QKeyCombination keys, auto run) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), &m_form);
+        connect(shortcut, &QShortcut::activated, this, run);
+    };
+    key(Qt::CTRL | Qt::Key_O, [this] { m_form.Button6->click(); });
+    key(Qt::CTRL | Qt::Key_S, [this] { m_form.Button5->click(); });
+    key(Qt::CTRL | Qt::Key_Q, [this] { m_form.close(); });
+
+    m_form.setAcceptDrops(true);
+    m_form.installEventFilter(this);
+}
+
+WindowActions::~WindowActions() = default;
+
+QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::*reaction)()) {
+    auto* action = new QAction(text, this);
+    // Active wherever the focus is in the window, not only on the grid.
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this,
+            [this, reaction] { m_react([this, reaction] { (this->*reaction)(); }); });
+    m_form.StringGrid1->addAction(action);
+    return action;
+}
+
+void WindowActions::NoteFileSource(const QString& fileName) {
+    m_notedProgram = m_form.Values.ProgramImage;
+    m_note = QDir::toNativeSeparators(fileName);
+}
+
+void WindowActions::NoteCalculatorSource(const QString& version) {
+    m_notedProgram = m_form.Values.ProgramImage;
+    // The version came from the line: shown so that no byte of it can disturb the page.
+    m_note =
+        QStringLiteral("from the calculator, version %1").arg(PrintableBytes(version.toLatin1()));
+}
+
+QString WindowActions::noteFor(const QByteArray& program) const {
+    return program == m_notedProgram ? m_note : QString();
+}
+
+bool WindowActions::textProgram(QByteArray* program) {
+    // More than the calculator holds is no program of its own to list.
+    if (m_form.Values.ProgramImage.size() > MaxProgramBytes) {
+        m_window.ShowNotice(Notice::TooLarge);
+        return false;
+    }
+    *program = m_form.Values.ProgramImage;
+    return true;
+}
+
+void WindowActions::CopyListing() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    QByteArray text;
+    const QList<int> steps = selectedSteps(*m_form.StringGrid1);
+    if (m_form.StringGrid1->selectionModel()->selectedIndexes().size() <= 1) {
+        text = ListingOf(program);
+    } else {
+        for (const int step : steps) {
+            if (2 * qsizetype(step) < program.size())
+                text += ListingLine(step, program.mid(2 * qsizetype(step), 2)) + '\n';
+        }
+    }
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+}
+
+void WindowActions::PasteListing() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    // As an editor would have stored it in a file for korvu asm.
+    const QByteArray source = text.toUtf8();
+    if (source.size() > ListingReadLimit) {
+        m_window.ShowNotice(Notice::TooLarge);
+        return;
+    }
+    takeListing(source);
+}
+
+bool WindowActions::takeListing(const QByteArray& source) {
+    const AsmResult result = Assemble(source);
+    for (const AsmDiagnostic& d : result.diagnostics) {
+        if (d.fault == AsmFault::BadLine)
+            throw Exception(
+                QStringLiteral("Line %1, column %2: %3").arg(d.line).arg(d.column).arg(d.message));
+    }
+    if (!result.diagnostics.isEmpty() || result.program.size() > MaxProgramBytes) {
+        m_window.ShowNotice(Notice::TooLarge);
+        return false;
+    }
+    m_form.Values.ProgramImage = result.program;
+    m_form.Values.RxCount = quint16(result.program.size());
+    m_form.Values.HexImage = StrToHex(result.program);
+    m_window.ShowProgram();
+    return true;
+}
+
+void WindowActions::SaveListingAs() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    m_listingDialog->Filter = ListingFilter;
+    if (!m_listingDialog->Execute(&m_form))
+        return;
+    WriteProgramFile(m_listingDialog->FileName, ListingOf(program));
+}
+
+void WindowActions::PrintListing() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Korvu program"));
+    if (!TPrintDialog::Execute(printer, &m_form))
+        return;
+    PrintText(printer, ListingPage({noteFor(program), QDateTime::currentDateTime(), program}));
+}
+
+void WindowActions::DropFiles(const QList<QUrl>& urls) {
+    if (urls.size() != 1) {
+        ::ShowNotice(OneFileNotice);
+        return;
+    }
+    const QString path = urls.first().toLocalFile();
+    switch (kindOf(urls.first())) {
+    case DroppedKind::Program:
+        m_form.LoadProgramFile(path);
+        return;
+    case DroppedKind::Listing: {
+        const ProgramFileContent file = ReadProgramFile(path, ListingReadLimit);
+        if (file.size > ListingReadLimit) {
+            m_window.ShowNotice(Notice::TooLarge);
+            return;
+        }
+        if (takeListing(file.bytes))
+            NoteFileSource(path);
+        return;
+    }
+    case DroppedKind::Other:
+        return;
+    }
+}
+
+bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_form)
+        return false;
+    if (event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (takesDrop(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!takesDrop(drop->mimeData())) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        // After the drop has ended, so that a box or a notice does not hold up the program the
+        // files came from.
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        QTimer::singleShot(0, this, [this, urls] { m_react([this, urls] { DropFiles(urls); }); });
+        return true;
+    }
+    return false;
+}

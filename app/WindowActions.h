@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class LinkWindow;
+class QAction;
+class TFileDialog;
+class TForm1;
+
+// The window's actions beyond its buttons: the program as a listing on the clipboard, in a text
+// file and on paper (the grid's context menu and their keys), files dropped on the window, and
+// the keys for Load, Save and closing.
+class WindowActions : public QObject {
+    Q_OBJECT
+public:
+    // Runs a reaction the way the window runs its own: through the application object's guard.
+    using React = std::function<void(const std::function<void()>&)>;
+
+    WindowActions(TForm1& form, LinkWindow& window, React react);
+    ~WindowActions() override;
+
+    QAction* CopyAction = nullptr;        // "Copy listing", Ctrl+C
+    QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
+    QAction* SaveListingAction = nullptr; // "Save listing as..."
+    QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+
+    // Where the program in memory came from, for the printed page. A note holds as long as the
+    // program stays as it was when noted.
+    void NoteFileSource(const QString& fileName);
+    void NoteCalculatorSource(const QString& version);
+
+    // The selected steps, or the whole program when no more than one cell is selected.
+    void CopyListing();
+    // A listing assembled as korvu asm does becomes the program as a Load makes it.
+    void PasteListing();
+    void SaveListingAs();
+    void PrintListing();
+    // One program file or listing; more are refused.
+    void DropFiles(const QList<QUrl>& urls);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* addGridAction(const QString& text, void (WindowActions::*reaction)());
+    // The program the text actions work on; empty with the notice shown when the calculator
+    // could not hold it.
+    bool textProgram(QByteArray* program);
+    bool takeListing(const QByteArray& source);
+    QString noteFor(const QByteArray& program) const;
+
+    TForm1& m_form;
+    LinkWindow& m_window;
+    React m_react;
+    std::unique_ptr<TFileDialog> m_listingDialog;
+    QByteArray m_notedProgram;
+    QString m_note;
+};
+
+inline const QString OneFileNotice = QStringLiteral("Bitte nur eine Datei ablegen");
