@@ -20,6 +20,8 @@ option(KORVU_DEBIAN_PACKAGE
 
 # The packages' version is the program's: debian/changelog names it too, and the two must agree.
 if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/debian/changelog)
   file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog korvu_changelog_top LIMIT_COUNT 1)
   string(REGEX MATCH "\\(([^)]*)\\)" korvu_changelog_version "${korvu_changelog_top}")
   if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
