@@ -78,7 +78,7 @@ TEST(StartArguments, AreReadBeforeQtStarts) {
         {{"-"}, std::nullopt, "-", ""},
         {{"--help"}, 0, std::nullopt, "Usage: korvu-commander [FILE.kvu]\n"},
         {{"-h", "x.kvu"}, 0, std::nullopt, "Usage: korvu-commander"},
-        {{"--version"}, 0, std::nullopt, "korvu-commander 0.2\n"},
+        {{"--version"}, 0, std::nullopt, "korvu-commander 0.3\n"},
         {{"--verbose"}, 2, std::nullopt, "korvu-commander: unknown option '--verbose'\nUsage:"},
         {{"-platform", "xcb"}, 2, std::nullopt, "korvu-commander: unknown option '-platform'"},
         {{"a.kvu", "b.kvu"}, 2, std::nullopt, "korvu-commander: only one FILE"},
@@ -103,7 +103,7 @@ TEST(StartArguments, HelpAndVersionNeedNoDisplay) {
 
     const ProcessRun version = runCommander({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "korvu-commander 0.2\n");
+    EXPECT_EQ(version.out, "korvu-commander 0.3\n");
 
     const ProcessRun unknown = runCommander({"--bogus"});
     EXPECT_EQ(unknown.exitCode, 2);
