@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "TestFiles.h"
 
 #include "Application.h"
 #include "BusyCursor.h"
@@ -27,17 +28,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // What `korvu list` prints for the program file.
 QByteArray korvuList(const QString& programFile) {

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "TestFiles.h"
 
 #include "TSetupDialog.h"
 
@@ -16,12 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "TestFiles.h"
 
 #include "Application.h"
 #include "SettingsLocation.h"
@@ -18,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-void put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
