@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
@@ -83,6 +84,18 @@ BoxRecorder::BoxRecorder() {
 
 BoxRecorder::~BoxRecorder() {
     SetBoxHook({});
+}
+
+QCommandLineOption simOption() {
+    return QCommandLineOption(QStringLiteral("sim"), QStringLiteral("The korvu-sim program."),
+                              QStringLiteral("PATH"));
+}
+
+QString simulatorPath(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    if (parser.isSet(option))
+        return parser.value(option);
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("../sim/korvu-sim"));
 }
 
 } // namespace Bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -20,6 +22,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
 // Writes the terminal.ini the commander reads beside its executable, naming the port.
 bool writePortSettings(const QString& folder, const QString& device, QString* error);
+
+// The --sim option of every link benchmark, and the simulator it names: by default the one built
+// beside the benchmarks.
+QCommandLineOption simOption();
+QString simulatorPath(const QCommandLineParser& parser, const QCommandLineOption& option);
 
 // One line of a result table, with the goal judged.
 QString verdict(bool met);

@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("The korvu-sim program."),
-                                 QStringLiteral("PATH"));
+    const QCommandLineOption sim = Bench::simOption();
     const QCommandLineOption megabytes(QStringLiteral("megabytes"),
                                        QStringLiteral("How much to flood (default 30 MB)."),
                                        QStringLiteral("N"), QStringLiteral("30"));
@@ -56,9 +55,7 @@ int main(int argc, char** argv) {
                                   QStringLiteral("BYTES"), QStringLiteral("5000000"));
     parser.addOptions({sim, megabytes, rate});
     parser.process(app);
-    const QString simPath = parser.isSet(sim) ? parser.value(sim)
-                                              : QDir(QCoreApplication::applicationDirPath())
-                                                    .filePath(QStringLiteral("../sim/korvu-sim"));
+    const QString simPath = Bench::simulatorPath(parser, sim);
     const qint64 floodBytes = parser.value(megabytes).toLongLong() * 1000000;
     const qint64 bytesPerSecond = parser.value(rate).toLongLong();
     if (floodBytes <= 0 || bytesPerSecond <= 0) {

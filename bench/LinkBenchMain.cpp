@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("The korvu-sim program."),
-                                 QStringLiteral("PATH"));
+    const QCommandLineOption sim = Bench::simOption();
     const QCommandLineOption cycles(QStringLiteral("cycles"),
                                     QStringLiteral("Connect + Read + Write cycles (default 3)."),
                                     QStringLiteral("N"), QStringLiteral("3"));
@@ -118,9 +117,7 @@ int main(int argc, char** argv) {
                                     QStringLiteral("N"), QStringLiteral("5"));
     parser.addOptions({sim, cycles, bursts});
     parser.process(app);
-    const QString simPath = parser.isSet(sim) ? parser.value(sim)
-                                              : QDir(QCoreApplication::applicationDirPath())
-                                                    .filePath(QStringLiteral("../sim/korvu-sim"));
+    const QString simPath = Bench::simulatorPath(parser, sim);
 
     print(QStringLiteral("Link figures: the real window in this process (platform %1), the "
                          "calculator in another process; CPU is this process's, all threads.")
