@@ -6,6 +6,8 @@
 #include "Commands.h"
 #include "Console.h"
 #include "HelpTexts.h"
+#include "PortSettingsFile.h"
+#include "SettingsLocation.h"
 
 #include <QFile>
 
@@ -79,21 +81,40 @@ PortOptions lineOptions(const QString& command, const Arguments& arguments) {
     return options;
 }
 
-// The port named by the environment where --port is left out.
-QString environmentPort() {
-    return QFile::decodeName(qgetenv("KORVU_PORT"));
+// The port taken where --port is left out, and where it was found.
+struct FallbackPort {
+    QString port;
+    QString from;
+};
+
+// KORVU_PORT, or else the port the commander keeps in the user's terminal.ini. The file is only
+// read, and not at all from a folder that another user could change.
+FallbackPort fallbackPort() {
+    const QString named = QFile::decodeName(qgetenv("KORVU_PORT"));
+    if (!named.isEmpty())
+        return {named, QStringLiteral("KORVU_PORT")};
+    const QString folder = UserSettingsFolder(ConfigEnvironment::FromProcess());
+    if (!SettingsFolderRefusal(folder).isEmpty())
+        return {};
+    const PortSettingsFile settings(folder);
+    const QString kept = settings.Read({}).port;
+    if (kept.isEmpty())
+        return {};
+    return {kept, settings.FilePath()};
 }
 
 PortOptions portOptions(const QString& command, const Arguments& arguments) {
     PortOptions options = lineOptions(command, arguments);
     if (!options.port.isEmpty())
         return options;
-    options.port = environmentPort();
-    if (options.port.isEmpty())
+    const FallbackPort fallback = fallbackPort();
+    if (fallback.port.isEmpty())
         UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)"));
+    options.port = fallback.port;
     if (options.trace)
-        PrintErr(QStringLiteral("korvu: port %1 (from KORVU_PORT)")
-                     .arg(ShownName(QFile::encodeName(options.port))));
+        PrintErr(QStringLiteral("korvu: port %1 (from %2)")
+                     .arg(ShownName(QFile::encodeName(options.port)),
+                          ShownName(QFile::encodeName(fallback.from))));
     return options;
 }
 
@@ -105,9 +126,9 @@ ExitCode diff(const QString& command, const QList<QByteArray>& arguments) {
     const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace}, 1, 2);
     if (!parsed)
         return ExitCode::Ok;
-    const bool fromEnvironment =
-        !parsed->isSet("port") && parsed->positionals().size() == 1 && !environmentPort().isEmpty();
-    if (parsed->isSet("port") || fromEnvironment) {
+    const bool withoutPort = !parsed->isSet("port") && parsed->positionals().size() == 1 &&
+                             !fallbackPort().port.isEmpty();
+    if (parsed->isSet("port") || withoutPort) {
         if (parsed->positionals().size() > 1)
             UsageError(command, QStringLiteral("with --port one file only: the calculator's "
                                                "program is the other side"));
@@ -181,8 +202,11 @@ ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
         QStringList ports;
         for (const QByteArray& port : parsed->values("port"))
             ports << QFile::decodeName(port);
-        if (ports.isEmpty() && !environmentPort().isEmpty())
-            ports << environmentPort();
+        if (ports.isEmpty()) {
+            const QString fallback = fallbackPort().port;
+            if (!fallback.isEmpty())
+                ports << fallback;
+        }
         return DoctorCommand(ports);
     }
     if (command == u"list") {

@@ -22,7 +22,8 @@ Commands:
 
 A FILE of "-" is standard input for list, asm, write and diff, and standard output for
 "read -o -" and "asm -o -"; the bytes pass unchanged. Without --port, read, write, diff and
-doctor take the port from the environment variable KORVU_PORT.
+doctor take the port from the environment variable KORVU_PORT, or else the one the commander
+keeps in ~/.config/korvu-commander/terminal.ini (under $XDG_CONFIG_HOME where that is set).
 
 Options:
   -h, --help     this text; "korvu help COMMAND" describes a command
@@ -51,7 +52,8 @@ sent in full first (at most the 1000 ms wait and the line's time), and korvu say
 const char* const PortOption = R"TXT(
 Port options:
   --port PORT    the serial port: a name from "korvu ports" or a device path (required
-                 unless KORVU_PORT names it; --trace says which was taken)
+                 unless KORVU_PORT or the commander's terminal.ini names it; --trace says
+                 which was taken)
 )TXT";
 
 const char* const LineOptions =
@@ -145,8 +147,9 @@ a program is refused (exit 7). One of the files may be "-", standard input.
 
 const char* const Doctor = R"TXT(Usage: korvu doctor [--port PORT]...
 
-Looks at each PORT given, or without one at the port KORVU_PORT names, or else at every serial
-port the system lists, and prints what stands in the way of using it:
+Looks at each PORT given, or without one at the port KORVU_PORT or the commander's
+terminal.ini names, or else at every serial port the system lists, and prints what stands in
+the way of using it:
 
   device     the device it names, its owner, group and mode, and whether this user may open it
   lock file  the port's lock file and the process it names, running or ended

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +144,19 @@ bool mayDelete(const UserIdentity& user, const QString& file, const QString& fol
 }
 #endif
 
+// Whether an open line failed because its device hung up: a terminal answers every request on a
+// hung-up line, and every read once the other end has closed, with EIO. That is the device's own
+// word; the name, looked at afterwards, may already belong to another device (a pseudo-terminal's
+// number is handed out again at once, an adapter plugged in again takes the same name).
+bool hungUp(const EComPort& failure) {
+#ifdef Q_OS_UNIX
+    return failure.SystemError() == EIO;
+#else
+    Q_UNUSED(failure);
+    return false;
+#endif
+}
+
 } // namespace
 
 UserIdentity UserIdentity::OfProcess() {
@@ -275,7 +289,7 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     static const QRegularExpression windowsName(QStringLiteral("^COM[0-9]+$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     if (lineFailed) {
-        d.m_problem = d.m_exists ? Problem::None : Problem::Vanished;
+        d.m_problem = d.m_exists && !hungUp(*failure) ? Problem::None : Problem::Vanished;
     } else if (!openFailed) {
         d.m_problem = Problem::None;
     } else if (!d.m_exists) {

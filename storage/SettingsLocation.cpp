@@ -46,6 +46,10 @@ bool IsInstalledLayout(const QString& executableFolder) {
 QString PortSettingsFolder(const QString& executableFolder, const ConfigEnvironment& environment) {
     if (!IsInstalledLayout(executableFolder))
         return executableFolder;
+    return UserSettingsFolder(environment);
+}
+
+QString UserSettingsFolder(const ConfigEnvironment& environment) {
     // A relative $XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
     QString base = environment.xdgConfigHome;
     if (base.isEmpty() || QDir::isRelativePath(base))

@@ -22,6 +22,10 @@ struct ConfigEnvironment {
 // True when the executable in this folder is part of an installed layout.
 bool IsInstalledLayout(const QString& executableFolder);
 
+// The user's own folder for terminal.ini: $XDG_CONFIG_HOME/korvu-commander/, where an
+// installed commander keeps it.
+QString UserSettingsFolder(const ConfigEnvironment& environment);
+
 // The folder that holds terminal.ini for the executable in executableFolder.
 QString PortSettingsFolder(const QString& executableFolder, const ConfigEnvironment& environment);
 

@@ -1,6 +1,7 @@
 #include "KorvuRunner.h"
 #include "KorvuSimulator.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,9 +78,88 @@ TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
     EXPECT_TRUE(given.err.startsWith("korvu: /dev/korvu-none: cannot open: no such port\n"))
         << given.err.toStdString();
     const KorvuRun none =
-        runShell(QStringLiteral("unset KORVU_PORT; \"$KORVU\" write '%1'").arg(out));
+        runShell(QStringLiteral("unset KORVU_PORT; XDG_CONFIG_HOME='%1' \"$KORVU\" write '%2'")
+                     .arg(dir.path(), out));
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.err, "korvu: --port is required (or set KORVU_PORT)\nTry 'korvu help write'.\n");
+}
+
+// Without --port, KORVU_PORT names the port, or else the commander's own terminal.ini in the
+// user's folder, which korvu only reads, and not from a folder that others may change.
+TEST(KorvuPort, TakesThePortFromTheCommandersSettingsWhereNeitherOptionNorVariableNamesOne) {
+    QTemporaryDir home;
+    const QString config = home.filePath(".config");
+    const QString folder = config + "/korvu-commander";
+    const QString ini = folder + "/terminal.ini";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    setMode(folder, 0700);
+    const QByteArray settings = "[ComPort]\nComPort=/dev/korvu-ini\nBaudRate=9600\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    struct Case {
+        const char* name;
+        QString environment; // set before korvu runs
+        QString arguments;
+        QString portTaken; // empty: the usage error
+        QString traced;    // the --trace line naming where the port came from
+    };
+    const QString xdg = QStringLiteral("HOME='%1' XDG_CONFIG_HOME='%2'").arg(home.path(), config);
+    const QString fromIni = QStringLiteral("korvu: port /dev/korvu-ini (from %1)\n").arg(ini);
+    const Case cases[] = {
+        {"--port wins", xdg + " KORVU_PORT=/dev/korvu-env",
+         "read --trace --port /dev/korvu-arg -o \"$OUT\"", "/dev/korvu-arg", ""},
+        {"KORVU_PORT next", xdg + " KORVU_PORT=/dev/korvu-env", "read --trace -o \"$OUT\"",
+         "/dev/korvu-env", "korvu: port /dev/korvu-env (from KORVU_PORT)\n"},
+        {"terminal.ini next", xdg, "read --trace -o \"$OUT\"", "/dev/korvu-ini", fromIni},
+        {"terminal.ini under HOME", QStringLiteral("HOME='%1'").arg(home.path()),
+         "read --trace -o \"$OUT\"", "/dev/korvu-ini", fromIni},
+        {"terminal.ini for diff with one file", xdg, "diff --trace \"$IN\"", "/dev/korvu-ini",
+         fromIni},
+        {"none", QStringLiteral("HOME='%1' XDG_CONFIG_HOME='%1'").arg(home.filePath("none")),
+         "read --trace -o \"$OUT\"", "", ""},
+    };
+    const QString in = home.filePath("p.kvu");
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Program);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KorvuRun run = runShell(
+            QStringLiteral("unset KORVU_PORT XDG_CONFIG_HOME; IN='%1' OUT='%2'; %3 \"$KORVU\" %4")
+                .arg(in, home.filePath("out.kvu"), c.environment, c.arguments));
+        if (c.portTaken.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.err.startsWith("korvu: --port is required (or set KORVU_PORT)\n"))
+                << run.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+        EXPECT_EQ(run.err.left(run.err.indexOf("cannot open")),
+                  c.traced + QStringLiteral("korvu: %1: ").arg(c.portTaken));
+    }
+
+    // doctor looks at the port the settings name.
+    const KorvuRun doctor =
+        runShell(QStringLiteral("unset KORVU_PORT; %1 \"$KORVU\" doctor").arg(xdg));
+    EXPECT_EQ(doctor.exitCode, 4);
+    EXPECT_TRUE(QString::fromUtf8(doctor.out).startsWith("/dev/korvu-ini\n"))
+        << doctor.out.toStdString();
+
+    // A folder anyone may write into is not read; the file is left as it was.
+    setMode(folder, 0777);
+    const KorvuRun refused =
+        runShell(QStringLiteral("unset KORVU_PORT; %1 \"$KORVU\" read --trace -o '%2'")
+                     .arg(xdg, home.filePath("out.kvu")));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.startsWith("korvu: --port is required (or set KORVU_PORT)\n"))
+        << refused.err.toStdString();
+    setMode(folder, 0700);
+    EXPECT_EQ(readFile(ini), settings);
 }
 
 TEST(KorvuPort, DoctorReportsEachPortAndFailsWhereOneCannotBeOpened) {
@@ -205,6 +285,7 @@ TEST(KorvuPort, APortThatVanishesDuringATransferIsNamedWithTheFix) {
               QStringLiteral("korvu: %1: the line failed: the port has gone\n  The port "
                              "%1 has gone (the adapter was unplugged or the device hung "
                              "up). Plug the adapter in again, then open the port again.\n")
-                  .arg(device));
+                  .arg(device))
+        << read.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("p.kvu")));
 }

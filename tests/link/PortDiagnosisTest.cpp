@@ -122,6 +122,18 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
          EComPort(EComPort::Failed::Read, EIO),
          Problem::Vanished,
          {"/dev/ttyUSB0 has gone", "Plug the adapter in again"}},
+        {"a port that hung up, its name already taken by another device",
+         [](FixtureSystem& s) { s.device("pts/0", 0620); },
+         "/dev/pts/0",
+         EComPort(EComPort::Failed::Read, EIO),
+         Problem::Vanished,
+         {"/dev/pts/0 has gone"}},
+        {"a line that failed otherwise, its device still there",
+         [](FixtureSystem& s) { s.device("ttyUSB0", 0666); },
+         "/dev/ttyUSB0",
+         EComPort(EComPort::Failed::Write, ETIMEDOUT),
+         Problem::None,
+         {}},
         {"not in the device's group",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0660);
