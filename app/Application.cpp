@@ -9,8 +9,7 @@
 
 namespace TApplication {
 
-void Initialize()
-{
+void Initialize() {
     QApplication::setApplicationName(Title);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvu.Commander"));
@@ -18,23 +17,20 @@ void Initialize()
     QApplication::setWindowIcon(Icon());
 }
 
-QIcon Icon()
-{
+QIcon Icon() {
     QIcon icon;
     for (const char* size : {"48x48", "256x256"})
         icon.addFile(QStringLiteral(":/icons/%1/org.korvu.Commander.png").arg(QLatin1String(size)));
     return icon;
 }
 
-QString WithFullStop(const QString& message)
-{
+QString WithFullStop(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + u'.';
     return message;
 }
 
-void ShowException(const std::exception& e)
-{
+void ShowException(const std::exception& e) {
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString message = own ? own->Message() : QString::fromLocal8Bit(e.what());
     // Below a port's failure: what stands in the way, and the fix.

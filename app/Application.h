@@ -27,9 +27,7 @@ QString WithFullStop(const QString& message);
 void ShowException(const std::exception& e);
 
 // Runs one reaction; a failure ends it at the failing step and is shown, then the tool goes on.
-template <typename F>
-void Guard(F&& reaction)
-{
+template <typename F> void Guard(F&& reaction) {
     try {
         std::forward<F>(reaction)();
     } catch (const std::exception& e) {

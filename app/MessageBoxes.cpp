@@ -7,17 +7,17 @@
 #include <QMessageBox>
 
 namespace {
-BoxHook& hook()
-{
+BoxHook& hook() {
     static BoxHook h;
     return h;
 }
 } // namespace
 
-void SetBoxHook(BoxHook h) { hook() = std::move(h); }
+void SetBoxHook(BoxHook h) {
+    hook() = std::move(h);
+}
 
-void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details)
-{
+void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     // Texts may come from outside (device names, system messages): never read them as markup.
@@ -39,4 +39,6 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QS
         box.exec();
 }
 
-void ShowNotice(const QString& text) { ShowBox(BoxKind::Notice, QStringLiteral("Error"), text); }
+void ShowNotice(const QString& text) {
+    ShowBox(BoxKind::Notice, QStringLiteral("Error"), text);
+}

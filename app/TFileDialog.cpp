@@ -7,15 +7,13 @@
 
 namespace {
 
-TFileDialog::Hook& hook()
-{
+TFileDialog::Hook& hook() {
     static TFileDialog::Hook h;
     return h;
 }
 
 // "Programmdateien | *.kvu" is one entry: its description, then its pattern.
-QString toQtFilter(const QString& filter)
-{
+QString toQtFilter(const QString& filter) {
     const qsizetype bar = filter.indexOf(u'|');
     if (bar < 0)
         return filter;
@@ -24,10 +22,11 @@ QString toQtFilter(const QString& filter)
 
 } // namespace
 
-void TFileDialog::SetHook(Hook h) { hook() = std::move(h); }
+void TFileDialog::SetHook(Hook h) {
+    hook() = std::move(h);
+}
 
-bool TFileDialog::Execute(QWidget* parent)
-{
+bool TFileDialog::Execute(QWidget* parent) {
     const AskingCursor pointer;
     QFileDialog dialog(parent);
     dialog.setNameFilter(toQtFilter(Filter));

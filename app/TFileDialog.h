@@ -12,9 +12,7 @@ class TFileDialog {
 public:
     enum Kind { OpenKind, SaveKind };
     explicit TFileDialog(Kind kind, QString defaultExt = QString())
-        : DefaultExt(std::move(defaultExt)), m_kind(kind)
-    {
-    }
+        : DefaultExt(std::move(defaultExt)), m_kind(kind) {}
 
     QString DefaultExt;
     QString Filter;

@@ -6,8 +6,8 @@
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
 #include "PortSettingsFile.h"
-#include "Step.h"
 #include "ProgramFile.h"
+#include "Step.h"
 #include "TComPort.h"
 #include "TFileDialog.h"
 #include "TSetupDialog.h"
@@ -35,8 +35,7 @@ const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
 constexpr qint64 ProgramReadLimit = 1 << 20;
 
 // The design's face was "MS Sans Serif" at 8 points; these are its closest relatives.
-QFont designFont()
-{
+QFont designFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
@@ -46,8 +45,7 @@ QFont designFont()
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top)
-{
+                        int top) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(left, top, 75, 25);
@@ -58,8 +56,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 }
 
 QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height)
-{
+                        int top, int width, int height) {
     auto* box = new QGroupBox(caption, parent);
     // The classic style draws the caption on the frame, as desktop users know group boxes;
     // it applies to the box alone, its controls keep the application's style.
@@ -71,8 +68,7 @@ QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& cap
     return box;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -87,21 +83,18 @@ TForm1::TForm1(QWidget* parent, const QString& settingsFolder, const QString& se
     : QWidget(parent),
       m_settingsFolder(settingsFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                 : settingsFolder),
-      m_settingsRefusal(settingsRefusal)
-{
+      m_settingsRefusal(settingsRefusal) {
     buildDesign();
     TApplication::Guard([this] { FormCreate(this); });
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     // The controls go first; the port's closing then changes nothing on the window.
     m_tearingDown = true;
     ComPort->Close();
 }
 
-void TForm1::buildDesign()
-{
+void TForm1::buildDesign() {
     setObjectName(QStringLiteral("Form1"));
     ComPort = new TComPort(this);
     ComPort->setObjectName(QStringLiteral("ComPort"));
@@ -147,8 +140,8 @@ void TForm1::buildDesign()
     Label4->setAccessibleName(QStringLiteral("Step count"));
 
     // Tab order: the group boxes in their order, and inside each its controls by tab index.
-    const QList<QWidget*> chain{Button_Open, Button_Settings, Button1,     Button2,
-                                Button3,     Button4,         Button5,     Button6,
+    const QList<QWidget*> chain{Button_Open, Button_Settings, Button1, Button2,
+                                Button3,     Button4,         Button5, Button6,
                                 StringGrid1, Button8,         Button7};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
@@ -165,8 +158,10 @@ void TForm1::buildDesign()
     bindClick(Button6, &TForm1::Button6Click);
     bindClick(Button7, &TForm1::Button7Click);
     bindClick(Button8, &TForm1::Button8Click);
-    connect(ComPort, &TComPort::AfterOpen, this, [this] { react([this] { ComPortOpen(ComPort); }); });
-    connect(ComPort, &TComPort::AfterClose, this, [this] { react([this] { ComPortClose(ComPort); }); });
+    connect(ComPort, &TComPort::AfterOpen, this,
+            [this] { react([this] { ComPortOpen(ComPort); }); });
+    connect(ComPort, &TComPort::AfterClose, this,
+            [this] { react([this] { ComPortClose(ComPort); }); });
     connect(ComPort, &TComPort::RxChar, this,
             [this](int count) { react([this, count] { ComPortRxChar(ComPort, count); }); });
     // A port that failed by itself is already closed; its error is shown like any other.
@@ -181,17 +176,13 @@ void TForm1::buildDesign()
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
 
-template <typename F>
-void TForm1::react(F&& reaction)
-{
+template <typename F> void TForm1::react(F&& reaction) {
     m_close.enterReaction();
     TApplication::Guard(std::forward<F>(reaction));
     m_close.leaveReaction();
 }
 
-template <typename F>
-void TForm1::runLinkCommand(F&& command)
-{
+template <typename F> void TForm1::runLinkCommand(F&& command) {
     // A click that was on its way before the buttons went grey.
     if (m_commandRunning)
         return;
@@ -201,8 +192,7 @@ void TForm1::runLinkCommand(F&& command)
     // Also when the command fails: the window must not stay held.
     struct Release {
         TForm1* form;
-        ~Release()
-        {
+        ~Release() {
             form->m_commandRunning = false;
             form->showLinkState();
         }
@@ -210,8 +200,7 @@ void TForm1::runLinkCommand(F&& command)
     std::forward<F>(command)();
 }
 
-void TForm1::showLinkState()
-{
+void TForm1::showLinkState() {
     const bool idle = !m_commandRunning;
     Button_Open->setEnabled(idle);
     Button_Settings->setEnabled(idle);
@@ -220,23 +209,19 @@ void TForm1::showLinkState()
         linked->setEnabled(idle && m_linkState == LinkState::Linked);
 }
 
-template <typename Reaction>
-void TForm1::bindClick(QPushButton* button, Reaction reaction)
-{
+template <typename Reaction> void TForm1::bindClick(QPushButton* button, Reaction reaction) {
     connect(button, &QPushButton::clicked, this,
             [this, button, reaction] { react([&] { (this->*reaction)(button); }); });
 }
 
-void TForm1::SetLabelText(QLabel* label, const QString& text)
-{
+void TForm1::SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
     if (!label->accessibleName().isEmpty())
         label->setAccessibleDescription(text);
 }
 
-void TForm1::FormCreate(QObject*)
-{
+void TForm1::FormCreate(QObject*) {
     // The port settings from terminal.ini, on the first creation only. A file that cannot be
     // read ends this block alone: the port must still keep zero bytes and the grid its header.
     if (!FInitFlag)
@@ -260,8 +245,7 @@ void TForm1::FormShow(QObject*) {}
 
 void TForm1::StringGrid1Click(QObject*) {}
 
-void TForm1::loadPortSettings()
-{
+void TForm1::loadPortSettings() {
     FInitFlag = true;
     if (!m_settingsRefusal.isEmpty())
         throw Exception(m_settingsRefusal);
@@ -273,8 +257,7 @@ void TForm1::loadPortSettings()
 }
 
 // Writes the three port settings at every close; the port itself stays as it is.
-void TForm1::FormClose(QObject*)
-{
+void TForm1::FormClose(QObject*) {
     if (!FIni)
         return;
     FIni->Write({ComPort->Port(), BaudRateToStr(ComPort->BaudRate()),
@@ -282,8 +265,7 @@ void TForm1::FormClose(QObject*)
     FIni.reset();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     // While a command waits it finishes its wait and its remaining steps first, and the window
     // stays usable until then.
     if (m_close.request([this] { TApplication::Guard([this] { FormClose(this); }); }))
@@ -292,33 +274,28 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TForm1::mouseReleaseEvent(QMouseEvent* event)
-{
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         TApplication::Guard([this] { FormShow(this); });
 }
 
-int TForm1::FillStepGrid(CodeForm form)
-{
+int TForm1::FillStepGrid(CodeForm form) {
     return ::FillStepGrid(*StringGrid1, Values.HexImage, form);
 }
 
-CodeForm TForm1::ShownCodeForm() const
-{
+CodeForm TForm1::ShownCodeForm() const {
     return Button7->text() == QLatin1String("ASM") ? CodeForm::HexForm : CodeForm::MnemonicForm;
 }
 
 // Read, Load, Clear and Write end with the grid and the step count showing the program in
 // memory, in the form the user chose.
-void TForm1::ShowProgram()
-{
+void TForm1::ShowProgram() {
     SetLabelText(Label4, QString::number(FillStepGrid(ShownCodeForm())));
 }
 
 // ASM/HEX: the caption names the form the click brings; it changes only once the fill is done.
-void TForm1::Button7Click(QObject*)
-{
+void TForm1::Button7Click(QObject*) {
     if (Button7->text() == QLatin1String("ASM")) {
         FillStepGrid(CodeForm::MnemonicForm);
         Button7->setText(QStringLiteral("HEX"));
@@ -329,15 +306,13 @@ void TForm1::Button7Click(QObject*)
 }
 
 // Clear: 100 steps of zeros. RxCount and the captions stay.
-void TForm1::Button8Click(QObject*)
-{
+void TForm1::Button8Click(QObject*) {
     Values.ProgramImage = ClearedProgram();
     Values.HexImage = StrToHex(Values.ProgramImage);
     ShowProgram();
 }
 
-void TForm1::Button_OpenClick(QObject*)
-{
+void TForm1::Button_OpenClick(QObject*) {
     if (m_commandRunning)
         return;
     if (ComPort->Connected())
@@ -346,8 +321,7 @@ void TForm1::Button_OpenClick(QObject*)
         ComPort->Open();
 }
 
-void TForm1::Button_SettingsClick(QObject*)
-{
+void TForm1::Button_SettingsClick(QObject*) {
     if (m_commandRunning)
         return;
     TSetupDialog dialog(ComPort->CurrentSettings(), this);
@@ -355,8 +329,7 @@ void TForm1::Button_SettingsClick(QObject*)
         ComPort->ApplySettings(dialog.Choices());
 }
 
-void TForm1::ComPortOpen(QObject*)
-{
+void TForm1::ComPortOpen(QObject*) {
     Button_Open->setText(QStringLiteral("Close"));
     Values.RxCount = 0;
     Values.RxBuffer.clear();
@@ -365,8 +338,7 @@ void TForm1::ComPortOpen(QObject*)
     showLinkState();
 }
 
-void TForm1::ComPortClose(QObject*)
-{
+void TForm1::ComPortClose(QObject*) {
     if (m_tearingDown)
         return;
     Button_Open->setText(QStringLiteral("Open"));
@@ -376,20 +348,19 @@ void TForm1::ComPortClose(QObject*)
     SetLabelText(Label1, QString());
 }
 
-void TForm1::ComPortRxChar(QObject*, int Count) { m_link->RxChar(Count); }
+void TForm1::ComPortRxChar(QObject*, int Count) {
+    m_link->RxChar(Count);
+}
 
-void TForm1::Button1Click(QObject*)
-{
+void TForm1::Button1Click(QObject*) {
     runLinkCommand([this] { m_link->Connect(); });
 }
 
-void TForm1::Button2Click(QObject*)
-{
+void TForm1::Button2Click(QObject*) {
     runLinkCommand([this] { m_link->Disconnect(); });
 }
 
-void TForm1::Button3Click(QObject*)
-{
+void TForm1::Button3Click(QObject*) {
     const QString version = Label1->text();
     runLinkCommand([this, &version] {
         m_link->Read();
@@ -402,8 +373,7 @@ void TForm1::Button3Click(QObject*)
     });
 }
 
-void TForm1::Button4Click(QObject*)
-{
+void TForm1::Button4Click(QObject*) {
     runLinkCommand([this] {
         // The calculator's end would take these bytes as flow control: nothing is sent.
         if (lineRunsXonXoff()) {
@@ -417,30 +387,26 @@ void TForm1::Button4Click(QObject*)
     });
 }
 
-bool TForm1::lineRunsXonXoff() const
-{
+bool TForm1::lineRunsXonXoff() const {
     const TComFlowControl& flow = ComPort->CurrentSettings().FlowControl;
     return flow.XonXoffOut && flow.XonXoffIn;
 }
 
-void TForm1::Button5Click(QObject*)
-{
+void TForm1::Button5Click(QObject*) {
     SaveDialog1->Filter = ProgramFilter;
     if (!SaveDialog1->Execute(this))
         return;
     WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly);
 }
 
-void TForm1::Button6Click(QObject*)
-{
+void TForm1::Button6Click(QObject*) {
     OpenDialog1->Filter = ProgramFilter;
     if (!OpenDialog1->Execute(this))
         return;
     LoadProgramFile(OpenDialog1->FileName);
 }
 
-void TForm1::LoadProgramFile(const QString& fileName)
-{
+void TForm1::LoadProgramFile(const QString& fileName) {
     // The program in memory stays until the new one is accepted: a file that cannot be read or
     // is too long leaves it, and the grid, as they were.
     const ProgramFileContent file =
@@ -456,15 +422,15 @@ void TForm1::LoadProgramFile(const QString& fileName)
     m_actions->NoteFileSource(fileName);
 }
 
-void TForm1::LoadAtStart(const QString& fileName)
-{
+void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }
 
-void TForm1::ShowNotice(Notice notice) { ShowNoticeBox(notice); }
+void TForm1::ShowNotice(Notice notice) {
+    ShowNoticeBox(notice);
+}
 
-void TForm1::SetLinkButtons(bool linked)
-{
+void TForm1::SetLinkButtons(bool linked) {
     // A port that closed under the command (unplugged) stays closed: no link command can start.
     if (!ComPort->Connected())
         m_linkState = LinkState::PortClosed;
@@ -473,6 +439,10 @@ void TForm1::SetLinkButtons(bool linked)
     showLinkState();
 }
 
-void TForm1::SetVersionLabel(const QString& text) { SetLabelText(Label1, text); }
+void TForm1::SetVersionLabel(const QString& text) {
+    SetLabelText(Label1, text);
+}
 
-void TForm1::SetStepCountLabel(const QString& text) { SetLabelText(Label4, text); }
+void TForm1::SetStepCountLabel(const QString& text) {
+    SetLabelText(Label4, text);
+}

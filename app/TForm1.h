@@ -95,16 +95,13 @@ protected:
 
 private:
     void buildDesign();
-    template <typename Reaction>
-    void bindClick(QPushButton* button, Reaction reaction);
+    template <typename Reaction> void bindClick(QPushButton* button, Reaction reaction);
     // Runs a reaction through the application object's guard; a close asked for while a reaction
     // runs (a command's wait) is carried out once the outermost reaction is done.
-    template <typename F>
-    void react(F&& reaction);
+    template <typename F> void react(F&& reaction);
     // Runs one link command; no other link command, Open/Close or Settings can start until it
     // has ended, and the window then shows the state it left.
-    template <typename F>
-    void runLinkCommand(F&& command);
+    template <typename F> void runLinkCommand(F&& command);
     // The state-bearing buttons as the window state says, all held while a command runs.
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.

@@ -10,14 +10,12 @@
 
 namespace {
 
-TSetupDialog::Hook& hook()
-{
+TSetupDialog::Hook& hook() {
     static TSetupDialog::Hook h;
     return h;
 }
 
-QComboBox* makeList(const QStringList& choices, int current)
-{
+QComboBox* makeList(const QStringList& choices, int current) {
     auto* list = new QComboBox;
     list->addItems(choices);
     list->setCurrentIndex(current);
@@ -26,11 +24,12 @@ QComboBox* makeList(const QStringList& choices, int current)
 
 } // namespace
 
-void TSetupDialog::SetHook(Hook h) { hook() = std::move(h); }
+void TSetupDialog::SetHook(Hook h) {
+    hook() = std::move(h);
+}
 
 TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
-    : QDialog(parent), m_current(current)
-{
+    : QDialog(parent), m_current(current) {
     setWindowTitle(QStringLiteral("Setup"));
 
     // The ports the system reports, sorted by name. Ports it does not list (pseudo-terminals,
@@ -47,8 +46,8 @@ TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
     });
     for (const QSerialPortInfo& info : ports) {
         PortList->addItem(info.portName());
-        const QString description = info.description().isEmpty() ? info.systemLocation()
-                                                                  : info.description();
+        const QString description =
+            info.description().isEmpty() ? info.systemLocation() : info.description();
         PortList->setItemData(PortList->count() - 1, description, Qt::ToolTipRole);
     }
     const int known = PortList->findText(current.Port, Qt::MatchExactly);
@@ -79,8 +78,7 @@ TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-TComPort::Settings TSetupDialog::Choices() const
-{
+TComPort::Settings TSetupDialog::Choices() const {
     TComPort::Settings chosen = m_current;
     chosen.Port = PortList->currentText().trimmed();
     chosen.BaudRate = TBaudRate(BaudRateList->currentIndex());
@@ -91,8 +89,7 @@ TComPort::Settings TSetupDialog::Choices() const
     return chosen;
 }
 
-bool TSetupDialog::Execute()
-{
+bool TSetupDialog::Execute() {
     if (hook())
         return hook()(*this);
     return exec() == QDialog::Accepted;

@@ -7,8 +7,7 @@ constexpr int ColumnWidth = 64;
 constexpr int RowHeight = 24;
 } // namespace
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
-{
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(ColumnWidth);
@@ -32,10 +31,11 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setTabKeyNavigation(false);
 }
 
-void TStringGrid::SetColCount(int count) { setColumnCount(qMax(0, count)); }
+void TStringGrid::SetColCount(int count) {
+    setColumnCount(qMax(0, count));
+}
 
-void TStringGrid::SetRowCount(int count)
-{
+void TStringGrid::SetRowCount(int count) {
     setRowCount(qMax(0, count - 1));
     if (columnCount() > 0) {
         for (int row = 1; row <= rowCount(); ++row)
@@ -43,8 +43,7 @@ void TStringGrid::SetRowCount(int count)
     }
 }
 
-QTableWidgetItem* TStringGrid::itemAt(int col, int row, bool create)
-{
+QTableWidgetItem* TStringGrid::itemAt(int col, int row, bool create) {
     if (col < 0 || col >= columnCount() || row < 0 || row > rowCount())
         return nullptr;
     if (row == 0) {
@@ -71,15 +70,13 @@ QTableWidgetItem* TStringGrid::itemAt(int col, int row, bool create)
     return cell;
 }
 
-QString TStringGrid::Cells(int col, int row) const
-{
+QString TStringGrid::Cells(int col, int row) const {
     auto* self = const_cast<TStringGrid*>(this);
     const QTableWidgetItem* cell = self->itemAt(col, row, false);
     return cell ? cell->text() : QString();
 }
 
-void TStringGrid::setCell(int col, int row, const QString& text)
-{
+void TStringGrid::setCell(int col, int row, const QString& text) {
     if (QTableWidgetItem* cell = itemAt(col, row, true))
         cell->setText(text);
 }

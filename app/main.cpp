@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const StartArguments args = ParseStartArguments(argc, argv);
     if (args.exitCode) {
         std::fputs(args.output.c_str(), *args.exitCode == 0 ? stdout : stderr);

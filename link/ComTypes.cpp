@@ -10,21 +10,41 @@ struct BaudEntry {
 };
 
 constexpr std::array<BaudEntry, BaudRateCount> BaudTable{{
-    {"Custom", CustomBaudRate}, {"110", 110},         {"300", 300},         {"600", 600},
-    {"1200", 1200},             {"2400", 2400},       {"4800", 4800},       {"9600", 9600},
-    {"14400", 14400},           {"19200", 19200},     {"38400", 38400},     {"56000", 56000},
-    {"57600", 57600},           {"115200", 115200},   {"128000", 128000},   {"153600", 153600},
-    {"230400", 230400},         {"250000", 250000},   {"256000", 256000},   {"460800", 460800},
-    {"500000", 500000},         {"512000", 512000},   {"600000", 600000},   {"750000", 750000},
-    {"921600", 921600},         {"1000000", 1000000}, {"1500000", 1500000}, {"2000000", 2000000},
+    {"Custom", CustomBaudRate},
+    {"110", 110},
+    {"300", 300},
+    {"600", 600},
+    {"1200", 1200},
+    {"2400", 2400},
+    {"4800", 4800},
+    {"9600", 9600},
+    {"14400", 14400},
+    {"19200", 19200},
+    {"38400", 38400},
+    {"56000", 56000},
+    {"57600", 57600},
+    {"115200", 115200},
+    {"128000", 128000},
+    {"153600", 153600},
+    {"230400", 230400},
+    {"250000", 250000},
+    {"256000", 256000},
+    {"460800", 460800},
+    {"500000", 500000},
+    {"512000", 512000},
+    {"600000", 600000},
+    {"750000", 750000},
+    {"921600", 921600},
+    {"1000000", 1000000},
+    {"1500000", 1500000},
+    {"2000000", 2000000},
     {"3000000", 3000000},
 }};
 
 constexpr std::array<const char*, 4> FlowTexts{"Hardware", "Software", "None", "Custom"};
 
 // Only the letters a-z are folded; every other character must match as it is.
-QString asciiUpper(const QString& text)
-{
+QString asciiUpper(const QString& text) {
     QString folded = text;
     for (QChar& c : folded) {
         if (c >= u'a' && c <= u'z')
@@ -35,8 +55,7 @@ QString asciiUpper(const QString& text)
 
 } // namespace
 
-TFlowControl TComFlowControl::FlowControl() const
-{
+TFlowControl TComFlowControl::FlowControl() const {
     if (ControlRTS == rtsHandshake && OutCTSFlow && !XonXoffOut && !XonXoffIn)
         return fcHardware;
     if (ControlRTS == rtsDisable && !OutCTSFlow && XonXoffOut && XonXoffIn)
@@ -46,8 +65,7 @@ TFlowControl TComFlowControl::FlowControl() const
     return fcCustom;
 }
 
-void TComFlowControl::SetFlowControl(TFlowControl mode)
-{
+void TComFlowControl::SetFlowControl(TFlowControl mode) {
     switch (mode) {
     case fcHardware:
         ControlRTS = rtsHandshake;
@@ -69,14 +87,19 @@ void TComFlowControl::SetFlowControl(TFlowControl mode)
     }
 }
 
-qint32 BaudRateValue(TBaudRate rate) { return BaudTable.at(rate).value; }
+qint32 BaudRateValue(TBaudRate rate) {
+    return BaudTable.at(rate).value;
+}
 
-QString BaudRateToStr(TBaudRate rate) { return QString::fromLatin1(BaudTable.at(rate).text); }
+QString BaudRateToStr(TBaudRate rate) {
+    return QString::fromLatin1(BaudTable.at(rate).text);
+}
 
-QString FlowControlToStr(TFlowControl mode) { return QString::fromLatin1(FlowTexts.at(mode)); }
+QString FlowControlToStr(TFlowControl mode) {
+    return QString::fromLatin1(FlowTexts.at(mode));
+}
 
-TBaudRate StrToBaudRate(const QString& text)
-{
+TBaudRate StrToBaudRate(const QString& text) {
     const QString wanted = asciiUpper(text);
     for (int i = 0; i < BaudRateCount; ++i) {
         if (asciiUpper(QString::fromLatin1(BaudTable[i].text)) == wanted)
@@ -85,8 +108,7 @@ TBaudRate StrToBaudRate(const QString& text)
     return br9600;
 }
 
-TFlowControl StrToFlowControl(const QString& text)
-{
+TFlowControl StrToFlowControl(const QString& text) {
     const QString wanted = asciiUpper(text);
     for (int i = 0; i < int(FlowTexts.size()); ++i) {
         if (asciiUpper(QString::fromLatin1(FlowTexts[i])) == wanted)
@@ -95,22 +117,26 @@ TFlowControl StrToFlowControl(const QString& text)
     return fcCustom;
 }
 
-QStringList BaudRateTexts()
-{
+QStringList BaudRateTexts() {
     QStringList texts;
     for (const BaudEntry& e : BaudTable)
         texts << QString::fromLatin1(e.text);
     return texts;
 }
 
-QStringList FlowControlTexts()
-{
+QStringList FlowControlTexts() {
     QStringList texts;
     for (const char* t : FlowTexts)
         texts << QString::fromLatin1(t);
     return texts;
 }
 
-QStringList DataBitsTexts() { return {"5", "6", "7", "8"}; }
-QStringList StopBitsTexts() { return {"1", "1.5", "2"}; }
-QStringList ParityTexts() { return {"None", "Odd", "Even", "Mark", "Space"}; }
+QStringList DataBitsTexts() {
+    return {"5", "6", "7", "8"};
+}
+QStringList StopBitsTexts() {
+    return {"1", "1.5", "2"};
+}
+QStringList ParityTexts() {
+    return {"None", "Odd", "Even", "Mark", "Space"};
+}

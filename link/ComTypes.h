@@ -8,10 +8,35 @@
 // dialog's lists and of terminal.ini).
 
 enum TBaudRate {
-    brCustom, br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-    br38400, br56000, br57600, br115200, br128000, br153600, br230400, br250000, br256000,
-    br460800, br500000, br512000, br600000, br750000, br921600, br1000000, br1500000,
-    br2000000, br3000000
+    brCustom,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br153600,
+    br230400,
+    br250000,
+    br256000,
+    br460800,
+    br500000,
+    br512000,
+    br600000,
+    br750000,
+    br921600,
+    br1000000,
+    br1500000,
+    br2000000,
+    br3000000
 };
 constexpr int BaudRateCount = br3000000 + 1;
 constexpr qint32 CustomBaudRate = 9600; // what brCustom runs at

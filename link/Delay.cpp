@@ -9,10 +9,11 @@ namespace {
 int g_depth = 0;
 }
 
-int DelayDepth() { return g_depth; }
+int DelayDepth() {
+    return g_depth;
+}
 
-void Delay(qint32 ms)
-{
+void Delay(qint32 ms) {
     QElapsedTimer clock;
     clock.start();
     // Wakes the sleeping dispatcher at the deadline when no other event comes first.

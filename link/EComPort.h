@@ -12,22 +12,24 @@ public:
         : Exception(systemError
                         ? QStringLiteral("%1 (Error: %2)").arg(StepText(step)).arg(systemError)
                         : StepText(step)),
-          m_step(step), m_systemError(systemError), m_port(port)
-    {
-    }
+          m_step(step), m_systemError(systemError), m_port(port) {}
     Failed Step() const noexcept { return m_step; }
     int SystemError() const noexcept { return m_systemError; }
     // The port's name as it was given to be opened.
     const QString& Port() const noexcept { return m_port; }
 
-    static QString StepText(Failed step)
-    {
+    static QString StepText(Failed step) {
         switch (step) {
-        case Failed::Open: return QStringLiteral("Unable to open com port");
-        case Failed::Configure: return QStringLiteral("SetCommState function failed");
-        case Failed::Read: return QStringLiteral("ReadFile function failed");
-        case Failed::Write: return QStringLiteral("WriteFile function failed");
-        case Failed::NotOpen: break;
+        case Failed::Open:
+            return QStringLiteral("Unable to open com port");
+        case Failed::Configure:
+            return QStringLiteral("SetCommState function failed");
+        case Failed::Read:
+            return QStringLiteral("ReadFile function failed");
+        case Failed::Write:
+            return QStringLiteral("WriteFile function failed");
+        case Failed::NotOpen:
+            break;
         }
         return QStringLiteral("Port Not Open");
     }

@@ -6,12 +6,9 @@
 #include "TComPort.h"
 
 LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window)
-    : m_port(port), m_values(values), m_window(window)
-{
-}
+    : m_port(port), m_values(values), m_window(window) {}
 
-int LinkCommands::ReadWaitMsAt(qint32 baudRate)
-{
+int LinkCommands::ReadWaitMsAt(qint32 baudRate) {
     // A frame is at most 12 bits: start, eight data bits, parity, two stop bits. At 9600 baud
     // 200 such frames take 250 ms, so the fixed wait leaves the calculator 750 ms to begin.
     constexpr qint64 FrameBits = 12;
@@ -22,10 +19,11 @@ int LinkCommands::ReadWaitMsAt(qint32 baudRate)
     return int(qMax<qint64>(ReadWaitMs, lineMs + SlackMs));
 }
 
-void LinkCommands::send(quint8 command) { m_port.WriteStr(QByteArray(1, char(command))); }
+void LinkCommands::send(quint8 command) {
+    m_port.WriteStr(QByteArray(1, char(command)));
+}
 
-void LinkCommands::RxChar(int count)
-{
+void LinkCommands::RxChar(int count) {
     const QByteArray bytes = m_port.ReadStr(count);
     const qsizetype room = qMax<qsizetype>(0, RxBufferCap - m_values.RxBuffer.size());
     m_values.RxBuffer.append(bytes.left(room));
@@ -33,8 +31,7 @@ void LinkCommands::RxChar(int count)
     m_values.RxCount = quint16(m_values.RxCount + quint16(count));
 }
 
-void LinkCommands::Connect()
-{
+void LinkCommands::Connect() {
     m_values.RxCount = 0;
     m_values.RxBuffer.clear();
     m_values.RxOverflow = 0;
@@ -54,16 +51,14 @@ void LinkCommands::Connect()
     m_window.SetVersionLabel(QString::fromLatin1(m_values.RxBuffer));
 }
 
-void LinkCommands::Disconnect()
-{
+void LinkCommands::Disconnect() {
     send(DisconnectByte);
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
     m_window.SetStepCountLabel(QString());
 }
 
-void LinkCommands::Read()
-{
+void LinkCommands::Read() {
     // The program in memory stays until a new one is accepted.
     m_values.RxBuffer.clear();
     m_values.RxOverflow = 0;
@@ -87,8 +82,7 @@ void LinkCommands::Read()
     m_window.ShowProgram();
 }
 
-void LinkCommands::Write()
-{
+void LinkCommands::Write() {
     // What goes out is fixed now: a Load, Clear or Read during the wait changes nothing of it.
     const QByteArray program = m_values.ProgramImage;
     // The calculator holds 200 bytes: a longer image is never sent, not even its command byte.

@@ -14,31 +14,35 @@
 
 namespace {
 
-QSerialPort::DataBits toQt(TDataBits bits)
-{
+QSerialPort::DataBits toQt(TDataBits bits) {
     switch (bits) {
-    case dbFive: return QSerialPort::Data5;
-    case dbSix: return QSerialPort::Data6;
-    case dbSeven: return QSerialPort::Data7;
-    case dbEight: break;
+    case dbFive:
+        return QSerialPort::Data5;
+    case dbSix:
+        return QSerialPort::Data6;
+    case dbSeven:
+        return QSerialPort::Data7;
+    case dbEight:
+        break;
     }
     return QSerialPort::Data8;
 }
 
-QSerialPort::StopBits toQt(TStopBits bits)
-{
+QSerialPort::StopBits toQt(TStopBits bits) {
     switch (bits) {
-    case sbOne5StopBits: return QSerialPort::OneAndHalfStop;
-    case sbTwoStopBits: return QSerialPort::TwoStop;
-    case sbOneStopBit: break;
+    case sbOne5StopBits:
+        return QSerialPort::OneAndHalfStop;
+    case sbTwoStopBits:
+        return QSerialPort::TwoStop;
+    case sbOneStopBit:
+        break;
     }
     return QSerialPort::OneStop;
 }
 
 // A Unix line has one or two stop bits only; asked for one and a half, the serial layer would run
 // one without a word.
-bool linesTake(TStopBits bits)
-{
+bool linesTake(TStopBits bits) {
 #ifdef Q_OS_UNIX
     if (bits == sbOne5StopBits) {
         errno = EINVAL;
@@ -50,21 +54,24 @@ bool linesTake(TStopBits bits)
     return true;
 }
 
-QSerialPort::Parity toQt(TParityBits parity)
-{
+QSerialPort::Parity toQt(TParityBits parity) {
     switch (parity) {
-    case prOdd: return QSerialPort::OddParity;
-    case prEven: return QSerialPort::EvenParity;
-    case prMark: return QSerialPort::MarkParity;
-    case prSpace: return QSerialPort::SpaceParity;
-    case prNone: break;
+    case prOdd:
+        return QSerialPort::OddParity;
+    case prEven:
+        return QSerialPort::EvenParity;
+    case prMark:
+        return QSerialPort::MarkParity;
+    case prSpace:
+        return QSerialPort::SpaceParity;
+    case prNone:
+        break;
     }
     return QSerialPort::NoParity;
 }
 
 // The handshakes the line can do: RTS/CTS or XON/XOFF. Any other combination runs without one.
-QSerialPort::FlowControl toQt(const TComFlowControl& flow)
-{
+QSerialPort::FlowControl toQt(const TComFlowControl& flow) {
     if (flow.ControlRTS == rtsHandshake && flow.OutCTSFlow)
         return QSerialPort::HardwareControl;
     if (flow.XonXoffOut && flow.XonXoffIn)
@@ -73,8 +80,7 @@ QSerialPort::FlowControl toQt(const TComFlowControl& flow)
 }
 
 // The system's error number as the failing call left it; Qt keeps it but has no accessor for it.
-int lastSystemError(int fallback)
-{
+int lastSystemError(int fallback) {
 #ifdef Q_OS_WIN
     if (const DWORD error = ::GetLastError())
         return int(error);
@@ -86,8 +92,7 @@ int lastSystemError(int fallback)
 // pseudo-terminal closed) reads as an end of file, which leaves no error number of its own behind:
 // the number still set then belongs to an earlier call. The device itself says it: every request
 // to a hung-up line fails, with EIO.
-int lineError(QSerialPort* serial)
-{
+int lineError(QSerialPort* serial) {
 #ifdef Q_OS_UNIX
     const int seen = errno;
     termios tio{};
@@ -104,8 +109,7 @@ int lineError(QSerialPort* serial)
 // Why an open failed: the number the failing call left, where it is one of the kind the serial
 // layer reports. A lock file that another program holds leaves none of its own (what is still
 // set belongs to the lock's checks): the port is in use, EBUSY.
-int openError(const QSerialPort& serial)
-{
+int openError(const QSerialPort& serial) {
     const int seen = lastSystemError(0);
 #ifdef Q_OS_UNIX
     switch (serial.error()) {
@@ -122,8 +126,7 @@ int openError(const QSerialPort& serial)
     return seen ? seen : EIO;
 }
 
-void clearSystemError()
-{
+void clearSystemError() {
 #ifdef Q_OS_WIN
     ::SetLastError(0);
 #endif
@@ -134,30 +137,28 @@ void clearSystemError()
 
 TComPort::TComPort(QObject* parent) : QObject(parent) {}
 
-TComPort::~TComPort()
-{
+TComPort::~TComPort() {
     // The port is closed when the component goes; its after-close event still comes.
     Close();
 }
 
-bool TComPort::Connected() const { return m_serial && m_serial->isOpen(); }
+bool TComPort::Connected() const {
+    return m_serial && m_serial->isOpen();
+}
 
-void TComPort::SetBaudRate(TBaudRate rate)
-{
+void TComPort::SetBaudRate(TBaudRate rate) {
     m_settings.BaudRate = rate;
     if (Connected())
         applyLine();
 }
 
-void TComPort::SetFlowControl(TFlowControl mode)
-{
+void TComPort::SetFlowControl(TFlowControl mode) {
     m_settings.FlowControl.SetFlowControl(mode);
     if (Connected())
         applyLine();
 }
 
-void TComPort::ApplySettings(const Settings& settings)
-{
+void TComPort::ApplySettings(const Settings& settings) {
     const bool reopen = Connected() && settings.Port != m_settings.Port;
     if (reopen)
         Close();
@@ -169,8 +170,7 @@ void TComPort::ApplySettings(const Settings& settings)
         applyLine();
 }
 
-void TComPort::Open()
-{
+void TComPort::Open() {
     if (Connected())
         return;
     auto* serial = new QSerialPort(this);
@@ -198,8 +198,7 @@ void TComPort::Open()
     emit AfterOpen();
 }
 
-void TComPort::applyLine()
-{
+void TComPort::applyLine() {
     QSerialPort* serial = m_serial;
     // Errors the driver raises while the line is being set are no failure of the line: the first
     // refused setting is reported once, below, and the port stays as it is.
@@ -215,7 +214,9 @@ void TComPort::applyLine()
     step([&] { return serial->setBaudRate(BaudRateValue(m_settings.BaudRate)); });
     step([&] { return serial->setDataBits(toQt(m_settings.DataBits)); });
     step([&] { return serial->setParity(toQt(m_settings.Parity)); });
-    step([&] { return serial->setStopBits(toQt(m_settings.StopBits)) && linesTake(m_settings.StopBits); });
+    step([&] {
+        return serial->setStopBits(toQt(m_settings.StopBits)) && linesTake(m_settings.StopBits);
+    });
     step([&] { return serial->setFlowControl(toQt(m_settings.FlowControl)); });
     step([&] { return restrictXonXoff(); });
     // DTR stays on while the port is open; RTS follows the flow-control mode unless the
@@ -229,8 +230,7 @@ void TComPort::applyLine()
         throw EComPort(EComPort::Failed::Configure, refused, m_settings.Port);
 }
 
-bool TComPort::restrictXonXoff()
-{
+bool TComPort::restrictXonXoff() {
 #ifdef Q_OS_UNIX
     // Output stopped by XOFF is to go on at XON only, not at any byte the peer sends.
     termios tio{};
@@ -246,8 +246,7 @@ bool TComPort::restrictXonXoff()
 #endif
 }
 
-bool TComPort::setModemLine(ModemLine line, bool on)
-{
+bool TComPort::setModemLine(ModemLine line, bool on) {
     // A device without modem-control lines (a pseudo-terminal, some adapters) says so with
     // ENOTTY or EINVAL: there is nothing to set, and the line works all the same.
 #ifdef Q_OS_UNIX
@@ -262,8 +261,7 @@ bool TComPort::setModemLine(ModemLine line, bool on)
 #endif
 }
 
-void TComPort::Close()
-{
+void TComPort::Close() {
     if (!Connected())
         return;
     QSerialPort* serial = m_serial;
@@ -278,8 +276,7 @@ void TComPort::Close()
     emit AfterClose();
 }
 
-void TComPort::collectInput()
-{
+void TComPort::collectInput() {
     if (!m_serial)
         return;
     QByteArray arrived = m_serial->readAll();
@@ -299,8 +296,7 @@ void TComPort::collectInput()
     deliverInput();
 }
 
-void TComPort::deliverInput()
-{
+void TComPort::deliverInput() {
     m_deliveryQueued = false;
     if (m_inWrite || !Connected())
         return;
@@ -308,8 +304,7 @@ void TComPort::deliverInput()
         emit RxChar(int(m_input.size()));
 }
 
-QByteArray TComPort::ReadStr(int count)
-{
+QByteArray TComPort::ReadStr(int count) {
     if (!Connected())
         throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     const QByteArray taken = m_input.left(qMax(0, count));
@@ -317,8 +312,7 @@ QByteArray TComPort::ReadStr(int count)
     return taken;
 }
 
-int TComPort::WriteStr(const QByteArray& bytes)
-{
+int TComPort::WriteStr(const QByteArray& bytes) {
     if (!Connected())
         throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     if (bytes.isEmpty())
@@ -353,8 +347,7 @@ int TComPort::WriteStr(const QByteArray& bytes)
     return int(bytes.size());
 }
 
-void TComPort::QueueStr(const QByteArray& bytes)
-{
+void TComPort::QueueStr(const QByteArray& bytes) {
     if (!Connected())
         throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     clearSystemError();
@@ -363,10 +356,11 @@ void TComPort::QueueStr(const QByteArray& bytes)
     m_queued.append(bytes);
 }
 
-qint64 TComPort::PendingOutput() const { return m_serial ? m_serial->bytesToWrite() : 0; }
+qint64 TComPort::PendingOutput() const {
+    return m_serial ? m_serial->bytesToWrite() : 0;
+}
 
-void TComPort::reportQueued(qint64 count)
-{
+void TComPort::reportQueued(qint64 count) {
     // Queued bytes leave ahead of any later blocking write, which reports its own.
     const QByteArray sent = m_queued.left(count);
     m_queued.remove(0, sent.size());
@@ -374,8 +368,7 @@ void TComPort::reportQueued(qint64 count)
         emit BytesSent(sent);
 }
 
-void TComPort::onError(QSerialPort::SerialPortError error)
-{
+void TComPort::onError(QSerialPort::SerialPortError error) {
     if (!m_serial || m_configuring || m_inWrite)
         return; // the caller reports it
     // Only a failure of the line itself ends the port: the device is gone, or reading or writing

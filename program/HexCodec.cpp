@@ -4,8 +4,7 @@
 
 namespace {
 
-int digitValue(char16_t c)
-{
+int digitValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'A' && c <= u'F')
@@ -15,12 +14,13 @@ int digitValue(char16_t c)
     return -1;
 }
 
-[[noreturn]] void badHex() { throw Exception(QStringLiteral("bad hex data")); }
+[[noreturn]] void badHex() {
+    throw Exception(QStringLiteral("bad hex data"));
+}
 
 } // namespace
 
-QByteArray StrToHex(const QByteArray& bytes)
-{
+QByteArray StrToHex(const QByteArray& bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     QByteArray hex(bytes.size() * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -31,9 +31,9 @@ QByteArray StrToHex(const QByteArray& bytes)
     return hex;
 }
 
-quint8 HexToByte(QStringView text)
-{
-    // No caller passes an empty text; refusing it keeps a fault visible instead of inventing a byte.
+quint8 HexToByte(QStringView text) {
+    // No caller passes an empty text; refusing it keeps a fault visible instead of inventing a
+    // byte.
     if (text.isEmpty())
         badHex();
     int value = 0;

@@ -2,14 +2,13 @@
 
 namespace {
 
-constexpr std::array<const char*, MnemonicTableSize> buildTable()
-{
+constexpr std::array<const char*, MnemonicTableSize> buildTable() {
     std::array<const char*, MnemonicTableSize> t{};
     for (auto& entry : t)
         entry = "";
-    const char* const arithmetic[] = {"NOP",  "+",    "-",     "*",      "/",  ".",
-                                      "ENTER", "STO", "RCL",   "SQRT",   "GOTO", "GOSUB",
-                                      "RETURN", "LN", "HALT",  "CX",     "X^Y", "X-Y"};
+    const char* const arithmetic[] = {"NOP",    "+",   "-",    "*",    "/",    ".",
+                                      "ENTER",  "STO", "RCL",  "SQRT", "GOTO", "GOSUB",
+                                      "RETURN", "LN",  "HALT", "CX",   "X^Y",  "X-Y"};
     for (int i = 0; i < 18; ++i)
         t[i] = arithmetic[i];
     const char* const figures[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
@@ -32,8 +31,7 @@ constexpr std::array<const char*, MnemonicTableSize> buildTable()
 
 const std::array<const char*, MnemonicTableSize> MnemonicTable = buildTable();
 
-QString MnemonicOf(quint8 code)
-{
+QString MnemonicOf(quint8 code) {
     if (code >= MnemonicTableSize)
         return {};
     return QString::fromLatin1(MnemonicTable[code]);

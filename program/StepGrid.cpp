@@ -4,8 +4,7 @@
 #include "MnemonicTable.h"
 #include "Step.h"
 
-int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form)
-{
+int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form) {
     const int steps = static_cast<int>(qMin<qsizetype>(hexImage.size() / 4, StepRows));
     for (int r = 1; r <= steps; ++r) {
         const qsizetype k = 4 * qsizetype(r - 1);
@@ -24,4 +23,6 @@ int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form)
     return steps;
 }
 
-QByteArray ClearedProgram() { return QByteArray(MaxProgramBytes, '\0'); }
+QByteArray ClearedProgram() {
+    return QByteArray(MaxProgramBytes, '\0');
+}

@@ -7,8 +7,7 @@
 #include <csignal>
 
 // Close requests without a window: what runs, and when the window may go.
-TEST(CloseRequests, AreHeldWhileAReactionRunsAndCarriedOutOnceAtTheOutermostEnd)
-{
+TEST(CloseRequests, AreHeldWhileAReactionRunsAndCarriedOutOnceAtTheOutermostEnd) {
     int handlerRuns = 0, windowCloses = 0;
     std::optional<bool> fromCarryOut;
     const auto handler = [&] { ++handlerRuns; };
@@ -50,8 +49,7 @@ TEST(CloseRequests, AreHeldWhileAReactionRunsAndCarriedOutOnceAtTheOutermostEnd)
 
 // SIGTERM, SIGINT and SIGHUP are close requests: held while a command waits, settings written at
 // once, the port closed and free for others once the window is gone.
-TEST_F(LinkFixture, ATerminationSignalClosesTheWindowOnceTheCommandIsDone)
-{
+TEST_F(LinkFixture, ATerminationSignalClosesTheWindowOnceTheCommandIsDone) {
     const QString ini = settings.filePath("terminal.ini");
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);

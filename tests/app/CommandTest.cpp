@@ -21,36 +21,31 @@ const QByteArray InCalculator("\x08\x00\x39\x00\x0e\x00", 6);
 // The window against the simulator with a program of its own in memory and in the grid.
 class CommandFixture : public LinkFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LinkFixture::SetUp();
         ASSERT_TRUE(files.isValid());
         sim.setProgram(InCalculator);
         showProgram(InWindow);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TFileDialog::SetHook({});
         LinkFixture::TearDown();
     }
 
-    void showProgram(const QByteArray& program)
-    {
+    void showProgram(const QByteArray& program) {
         form->Values.ProgramImage = program;
         form->Values.HexImage = StrToHex(program);
         TForm1::SetLabelText(form->Label4, QString::number(form->FillStepGrid(CodeForm::HexForm)));
     }
     // The program in memory, its hex form, the grid's first rows and the count beside "PC:".
-    QString shownProgram() const
-    {
+    QString shownProgram() const {
         QStringList parts{QString::fromLatin1(form->Values.ProgramImage.toHex()),
                           QString::fromLatin1(form->Values.HexImage), form->Label4->text()};
         for (int row = 1; row <= 5; ++row)
             parts << cell(0, row) + '|' + cell(1, row) + '|' + cell(2, row);
         return parts.join(' ');
     }
-    QString file(const QString& name, const QByteArray& bytes)
-    {
+    QString file(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -58,22 +53,19 @@ protected:
         return path;
     }
     // Runs during the wait of the command that click starts.
-    void duringTheWait(int afterMs, std::function<void()> action)
-    {
+    void duringTheWait(int afterMs, std::function<void()> action) {
         QTimer::singleShot(afterMs, form.get(), std::move(action));
     }
     // Every control that bears the state, then the four that never do.
-    QList<bool> enabledControls() const
-    {
+    QList<bool> enabledControls() const {
         QList<bool> flags;
-        for (QPushButton* b : {form->Button_Open, form->Button_Settings, form->Button1,
-                               form->Button2, form->Button3, form->Button4, form->Button5,
-                               form->Button6, form->Button8, form->Button7})
+        for (QPushButton* b :
+             {form->Button_Open, form->Button_Settings, form->Button1, form->Button2, form->Button3,
+              form->Button4, form->Button5, form->Button6, form->Button8, form->Button7})
             flags << b->isEnabled();
         return flags;
     }
-    static QList<bool> heldControls()
-    {
+    static QList<bool> heldControls() {
         return {false, false, false, false, false, false, true, true, true, true};
     }
 
@@ -82,8 +74,7 @@ protected:
 
 // A second link command, Open/Close or Settings clicked while a command waits does nothing: the
 // calculator sees one command, and the window ends in the state that command leaves.
-TEST_F(CommandFixture, AClickDuringAWaitStartsNoOtherCommand)
-{
+TEST_F(CommandFixture, AClickDuringAWaitStartsNoOtherCommand) {
     struct Case {
         const char* name;
         QPushButton* TForm1::*first;
@@ -128,8 +119,7 @@ TEST_F(CommandFixture, AClickDuringAWaitStartsNoOtherCommand)
 }
 
 // Load and Clear during Write's wait change the program in memory, not what Write sends.
-TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick)
-{
+TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
     const QString tooLong = file("long.kvu", QByteArray(201, '\x01'));
     struct Case {
         const char* name;
@@ -168,8 +158,7 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick)
 
 // A Read that fails keeps the program the user had; a port that vanishes during the wait ends
 // the command there, with the port's error alone and no link command usable on the closed port.
-TEST_F(CommandFixture, AFailedReadKeepsTheProgramAndLeavesTheWindowClosed)
-{
+TEST_F(CommandFixture, AFailedReadKeepsTheProgramAndLeavesTheWindowClosed) {
     struct Case {
         const char* name;
         bool vanishDuringWait;
@@ -219,8 +208,7 @@ TEST_F(CommandFixture, AFailedReadKeepsTheProgramAndLeavesTheWindowClosed)
 
 // Under Software flow the line takes 0x11 and 0x13 as its own: Write refuses a program that holds
 // them before it sends anything, and Read says that such bytes cannot have come. Real boxes.
-TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself)
-{
+TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself) {
     SetBoxHook({});
     struct SeenBox {
         QString caption, text;
@@ -280,8 +268,7 @@ TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself)
 
 // A line that keeps sending while the port is open: RxBuffer keeps the first 64 KiB, the rest is
 // counted, and the next Open or Connect starts afresh.
-TEST_F(CommandFixture, BytesNobodyAskedForAreCappedAndCounted)
-{
+TEST_F(CommandFixture, BytesNobodyAskedForAreCappedAndCounted) {
     constexpr qsizetype flood = 300000;
     const QByteArray bytes = QByteArray("\x01\x02\x03\x04\x05").repeated(flood / 5);
     sim.sendUnsolicited(bytes);

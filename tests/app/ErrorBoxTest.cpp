@@ -18,15 +18,13 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
 };
 
-SeenBox describe(QMessageBox& box)
-{
+SeenBox describe(QMessageBox& box) {
     return {box.windowTitle(), box.text(), box.icon(), box.standardButtons()};
 }
 
 } // namespace
 
-TEST(DefaultErrorBox, ShowsTheMessageWithTheFullStopRule)
-{
+TEST(DefaultErrorBox, ShowsTheMessageWithTheFullStopRule) {
     struct Case {
         QString message, shown;
     };
@@ -57,8 +55,7 @@ TEST(DefaultErrorBox, ShowsTheMessageWithTheFullStopRule)
     }
 }
 
-TEST(DefaultErrorBox, ShowsForeignExceptionsToo)
-{
+TEST(DefaultErrorBox, ShowsForeignExceptionsToo) {
     std::vector<SeenBox> seen;
     SetBoxHook([&](QMessageBox& box) { seen.push_back(describe(box)); });
     TApplication::Guard([] { throw std::runtime_error("disk on fire"); });
@@ -67,8 +64,7 @@ TEST(DefaultErrorBox, ShowsForeignExceptionsToo)
     EXPECT_EQ(seen[0].text, "disk on fire.");
 }
 
-TEST(DefaultErrorBox, PutsWhatStandsInTheWayOfAPortBelowItsMessageAsPlainText)
-{
+TEST(DefaultErrorBox, PutsWhatStandsInTheWayOfAPortBelowItsMessageAsPlainText) {
     struct Case {
         EComPort failure;
         QString text, details;
@@ -106,8 +102,7 @@ TEST(DefaultErrorBox, PutsWhatStandsInTheWayOfAPortBelowItsMessageAsPlainText)
 }
 
 // One real modal box of each kind, closed the way a person would: by its OK button.
-TEST(RealBoxes, AreModalWithTheirCaptionIconAndOneButton)
-{
+TEST(RealBoxes, AreModalWithTheirCaptionIconAndOneButton) {
     struct Case {
         BoxKind kind;
         QString caption;

@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 #include "FileDialogAnswer.h"
 #include "HexCodec.h"
@@ -10,32 +10,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // Save and Load through the window, each dialog answered like a person would: a typed name and
 // OK, or Cancel.
 class FileFixture : public WindowFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowFixture::SetUp();
         ASSERT_TRUE(files.isValid());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TFileDialog::SetHook({});
         WindowFixture::TearDown();
     }
 
-    void save(const QString& name)
-    {
+    void save(const QString& name) {
         AnswerNextFileDialog(name, &filters);
         click(form->Button5);
     }
-    void load(const QString& name)
-    {
+    void load(const QString& name) {
         AnswerNextFileDialog(name, &filters);
         click(form->Button6);
     }
@@ -44,8 +38,7 @@ protected:
     QStringList filters;
 };
 
-TEST_F(FileFixture, ProgramsSurviveSaveAndLoadByteForByte)
-{
+TEST_F(FileFixture, ProgramsSurviveSaveAndLoadByteForByte) {
     QByteArray high;
     for (int b = 0x80; b <= 0xFF; ++b)
         high.append(char(b));
@@ -77,8 +70,7 @@ TEST_F(FileFixture, ProgramsSurviveSaveAndLoadByteForByte)
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prog.kvu"});
 }
 
-TEST_F(FileFixture, ClearThenSaveWritesTwoHundredZeroBytesAndATypedNameGetsKvu)
-{
+TEST_F(FileFixture, ClearThenSaveWritesTwoHundredZeroBytesAndATypedNameGetsKvu) {
     click(form->Button8);
     save(files.filePath("cleared"));
     EXPECT_EQ(contentOf(files.filePath("cleared.kvu")), QByteArray(200, '\0'));
@@ -91,8 +83,7 @@ TEST_F(FileFixture, ClearThenSaveWritesTwoHundredZeroBytesAndATypedNameGetsKvu)
 
 // Each file after the one before it: an accepted one shows its whole steps and nothing below
 // them, a refused one leaves the grid and the step count as they were.
-TEST_F(FileFixture, LoadJudgesTheLengthAndShowsOnlyTheLoadedSteps)
-{
+TEST_F(FileFixture, LoadJudgesTheLengthAndShowsOnlyTheLoadedSteps) {
     click(form->Button8); // rows 1..100 show 00 00
     struct Case {
         int size;
@@ -146,8 +137,7 @@ TEST_F(FileFixture, LoadJudgesTheLengthAndShowsOnlyTheLoadedSteps)
     }
 }
 
-TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing)
-{
+TEST_F(FileFixture, FailuresShowTheirCauseAndCancelChangesNothing) {
     form->Values.ProgramImage = "\x07\x05";
     form->Values.HexImage = "0705";
     form->Values.RxCount = 2;

@@ -17,12 +17,13 @@ const QByteArray FF("\xFF", 1);
 
 // Open, Connect with a reply in two pieces, Read of 4 steps, Connect, Write, Connect, Disconnect:
 // the bytes on the wire, the values and the window after each step.
-TEST_F(LinkFixture, CompleteExchange)
-{
+TEST_F(LinkFixture, CompleteExchange) {
     EXPECT_EQ(form->Button_Open->text(), "Close");
     EXPECT_EQ(linkButtons(), portOpenButtons());
 
-    const QByteArray version("K\x00\xAB\xFF" "V7", 6);
+    const QByteArray version("K\x00\xAB\xFF"
+                             "V7",
+                             6);
     sim.setVersion(version);
     sim.setChunking(4, 100);
     connectLinked();
@@ -65,8 +66,7 @@ TEST_F(LinkFixture, CompleteExchange)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen)
-{
+TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen) {
     sim.setSilent(true);
     TForm1::SetLabelText(form->Label4, "12");
     click(form->Button1);
@@ -93,8 +93,7 @@ TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen)
 // Read of too many bytes, then 0, 7 and 200 bytes, in an order that needs few Connects. A
 // refused reply leaves the program the user had; RxBuffer keeps at most its cap of the reply and
 // counts the rest.
-TEST_F(LinkFixture, ReadJudgesTheReplyLength)
-{
+TEST_F(LinkFixture, ReadJudgesTheReplyLength) {
     connectLinked();
     form->Button8->click(); // Clear: the grid shows 100 zero steps
     TForm1::SetLabelText(form->Label4, "9");
@@ -105,8 +104,8 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
     };
     const Refused refused[] = {
         {201, 201, 201},
-        {65536, 0, 65536},     // the 16-bit count wraps to 0: still no "no answer"
-        {65537, 1, 65536},     // wraps round to 1; one byte past the cap
+        {65536, 0, 65536}, // the 16-bit count wraps to 0: still no "no answer"
+        {65537, 1, 65536}, // wraps round to 1; one byte past the cap
         {100000, 34464, 65536},
     };
     for (const Refused& r : refused) {
@@ -165,8 +164,7 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength)
 
 // At 1200 baud a full program of 200 bytes takes about 1.7 s on the line, longer than the fixed
 // wait: Read still takes all of it.
-TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram)
-{
+TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram) {
     form->ComPort->SetBaudRate(br1200);
     connectLinked();
     // The pace of a 1200-baud line: 120 bytes a second, ten bits a byte.
@@ -183,8 +181,7 @@ TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram)
     EXPECT_GE(readMs, LinkCommands::ReadWaitMsAt(1200));
 }
 
-TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram)
-{
+TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram) {
     connectLinked();
     const QByteArray program("\x07\x05\x0e\x00\x01\x02", 6);
     sim.setProgram(program);
@@ -198,8 +195,7 @@ TEST_F(LinkFixture, ALateTailIsCountedButNotTakenIntoTheProgram)
     EXPECT_EQ(cell(0, 3), "");
 }
 
-TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram)
-{
+TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram) {
     connectLinked();
     form->Values.ProgramImage = QByteArray(201, '\x11'); // what a refused Load leaves
     click(form->Button4);
@@ -213,8 +209,7 @@ TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram)
     EXPECT_EQ(sim.received(), AA + "S");
 }
 
-TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo)
-{
+TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo) {
     connectLinked();
     sim.close();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.empty(); }, 3000));
@@ -232,8 +227,7 @@ TEST_F(LinkFixture, AVanishedPortClosesOnceAndSaysSo)
     EXPECT_EQ(form->Label1->text(), "");
 }
 
-TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSettingsOnce)
-{
+TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSettingsOnce) {
     const QString ini = settings.filePath("terminal.ini");
     bool visibleDuringWait = false;
     QTimer::singleShot(0, form.get(), [this] { click(form->Button1); });
@@ -257,8 +251,7 @@ TEST_F(LinkFixture, ClosingTheWindowDuringAWaitLetsTheCommandFinishAndWritesSett
     EXPECT_EQ(f.readAll(), "touched by hand");
 }
 
-TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen)
-{
+TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen) {
     SetBoxHook({}); // a real box this time
     quint16 countWhileOpen = 0;
     QTimer::singleShot(50, form.get(), [&] { sim.sendUnsolicited(QByteArray("\x00\x80\xff", 3)); });
@@ -276,8 +269,7 @@ TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen)
 // comes up as a real modal box, and a byte that arrives while it is open runs the receive event
 // inside it. The window must stay, with the notice, until the user presses OK; then the command
 // finishes with that byte and the window closes.
-TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt)
-{
+TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt) {
     SetBoxHook({}); // real boxes
     struct Case {
         const char* name;
@@ -342,8 +334,7 @@ TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt)
 
 // One close request runs FormClose once, also when it is carried out only after a wait; every
 // further request runs it again. A settings file that cannot be written makes each run visible.
-TEST_F(LinkFixture, EachCloseRequestDuringAWaitRunsTheCloseHandlerOnce)
-{
+TEST_F(LinkFixture, EachCloseRequestDuringAWaitRunsTheCloseHandlerOnce) {
     const QString ini = settings.filePath("terminal.ini");
     for (int requests : {1, 2}) {
         SCOPED_TRACE(requests);

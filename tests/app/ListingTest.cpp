@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 #include "Application.h"
 #include "BusyCursor.h"

@@ -7,8 +7,8 @@
 namespace {
 
 // Fahrenheit from Celsius in register 00: nine steps.
-const QByteArray NineSteps(
-    "\x08\x00\x39\x00\x03\x00\x35\x00\x04\x00\x33\x00\x32\x00\x01\x00\x0e\x00", 18);
+const QByteArray
+    NineSteps("\x08\x00\x39\x00\x03\x00\x35\x00\x04\x00\x33\x00\x32\x00\x01\x00\x0e\x00", 18);
 const QStringList NineMnemonics{"RCL", "9", "*", "5", "/", "3", "2", "+", "HALT"};
 // The area of a circle from its radius in register 00: six steps.
 const QByteArray SixSteps("\x08\x00\x06\x00\x03\x00\x50\x00\x03\x00\x0e\x00", 12);
@@ -16,8 +16,7 @@ const QStringList SixMnemonics{"RCL", "ENTER", "*", "PI", "*", "HALT"};
 // Three steps and a seventh byte that belongs to none.
 const QByteArray SevenBytes("\x07\x05\x0e\x00\x01\x02\x03", 7);
 
-QStringList hexCodes(const QByteArray& program)
-{
+QStringList hexCodes(const QByteArray& program) {
     QStringList codes;
     for (qsizetype i = 0; i + 1 < program.size(); i += 2)
         codes << QString::asprintf("%02X", quint8(program[i]));
@@ -26,13 +25,14 @@ QStringList hexCodes(const QByteArray& program)
 
 // Rows 1..100, one line "PC|Code|Adr" each: the program's steps with these Code texts, then
 // empty rows.
-std::string expectedRows(const QByteArray& program, const QStringList& codes)
-{
+std::string expectedRows(const QByteArray& program, const QStringList& codes) {
     QStringList rows;
     for (int r = 0; r < 100; ++r) {
         if (r < codes.size())
-            rows << QString("%1|%2|%3").arg(r).arg(codes[r]).arg(
-                        QString::asprintf("%02X", quint8(program[2 * r + 1])));
+            rows << QString("%1|%2|%3")
+                        .arg(r)
+                        .arg(codes[r])
+                        .arg(QString::asprintf("%02X", quint8(program[2 * r + 1])));
         else
             rows << "||";
     }
@@ -44,32 +44,27 @@ std::string expectedRows(const QByteArray& program, const QStringList& codes)
 // The window against the simulator, with program files to load and save.
 class ProgramViewFixture : public LinkFixture {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         TFileDialog::SetHook({});
         LinkFixture::TearDown();
     }
 
-    QString file(const QString& name, const QByteArray& bytes)
-    {
+    QString file(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         EXPECT_EQ(f.write(bytes), bytes.size());
         return path;
     }
-    void load(const QString& path)
-    {
+    void load(const QString& path) {
         AnswerNextFileDialog(path);
         click(form->Button6);
     }
-    void save(const QString& path)
-    {
+    void save(const QString& path) {
         AnswerNextFileDialog(path);
         click(form->Button5);
     }
-    std::string shownRows() const
-    {
+    std::string shownRows() const {
         QStringList rows;
         for (int r = 1; r <= 100; ++r)
             rows << cell(0, r) + '|' + cell(1, r) + '|' + cell(2, r);
@@ -81,8 +76,7 @@ protected:
 
 // Each transfer leaves the grid and the count beside "PC:" showing the program in memory, even
 // when the program is shorter than the one before or RxCount still counts a version reply.
-TEST_F(ProgramViewFixture, GridAndStepCountFollowEveryTransfer)
-{
+TEST_F(ProgramViewFixture, GridAndStepCountFollowEveryTransfer) {
     ASSERT_EQ(KorvuSimulator::defaultVersion().size(), 9);
     sim.setProgram(NineSteps);
     const QString six = file("six.kvu", SixSteps);
@@ -93,7 +87,12 @@ TEST_F(ProgramViewFixture, GridAndStepCountFollowEveryTransfer)
         QByteArray program;
     };
     const Action actions[] = {
-        {"Read", [&] { connectLinked(); click(form->Button3); }, NineSteps},
+        {"Read",
+         [&] {
+             connectLinked();
+             click(form->Button3);
+         },
+         NineSteps},
         {"Load of a shorter program", [&] { load(six); }, SixSteps},
         {"Clear", [&] { click(form->Button8); }, QByteArray(200, '\0')},
         {"Load of 7 bytes", [&] { load(seven); }, SevenBytes},
@@ -123,8 +122,7 @@ TEST_F(ProgramViewFixture, GridAndStepCountFollowEveryTransfer)
 }
 
 // The caption says which form is on, and every fill keeps to it.
-TEST_F(ProgramViewFixture, ReadAndLoadKeepTheViewThatIsOn)
-{
+TEST_F(ProgramViewFixture, ReadAndLoadKeepTheViewThatIsOn) {
     const QString nine = file("nine.kvu", NineSteps);
     click(form->Button7);
     ASSERT_EQ(form->Button7->text(), "HEX"); // the mnemonics are on; a click brings hex back

@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 #include "TSetupDialog.h"
 
@@ -16,22 +16,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // terminal.ini as the window reads it at start and writes it at close. Each case starts a new
 // window on the file it leaves.
 class SettingsFile : public WindowFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(settings.isValid());
         ini = settings.filePath("terminal.ini");
         WindowFixture::SetUp();
     }
-    void restartWith(const QByteArray& content)
-    {
+    void restartWith(const QByteArray& content) {
         form.reset();
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -42,8 +38,7 @@ protected:
     QString ini;
 };
 
-TEST_F(SettingsFile, FirstStartUsesTheDefaultsAndTheCloseWritesThem)
-{
+TEST_F(SettingsFile, FirstStartUsesTheDefaultsAndTheCloseWritesThem) {
     EXPECT_EQ(form->ComPort->Port(), "COM1");
     EXPECT_EQ(form->ComPort->BaudRate(), br9600); // the design's 1200 does not survive the start
     EXPECT_EQ(form->ComPort->FlowControl(), fcNone);
@@ -57,8 +52,7 @@ TEST_F(SettingsFile, FirstStartUsesTheDefaultsAndTheCloseWritesThem)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SettingsFile, ValuesAreReadForgivinglyAndWrittenBackInTheirPlaces)
-{
+TEST_F(SettingsFile, ValuesAreReadForgivinglyAndWrittenBackInTheirPlaces) {
     struct Case {
         QByteArray file;
         QString port;
@@ -92,15 +86,15 @@ TEST_F(SettingsFile, ValuesAreReadForgivinglyAndWrittenBackInTheirPlaces)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNeverWritten)
-{
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNeverWritten) {
     form.reset();
     ASSERT_TRUE(QDir(settings.path()).mkdir("terminal.ini")); // cannot be read as a file
     makeForm();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Trelvan");
-    EXPECT_TRUE(boxes[0].text.startsWith(
-        QString("Datei %1 kann nicht geöffnet werden. ").arg(QDir(settings.path()).absoluteFilePath("terminal.ini"))))
+    EXPECT_TRUE(
+        boxes[0].text.startsWith(QString("Datei %1 kann nicht geöffnet werden. ")
+                                     .arg(QDir(settings.path()).absoluteFilePath("terminal.ini"))))
         << boxes[0].text.toStdString();
     EXPECT_EQ(form->ComPort->BaudRate(), br1200); // the design's value stays
     // The rest of the start still happened: zero bytes are kept, the grid has its header.
@@ -111,8 +105,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNeverWritten)
     EXPECT_TRUE(QFileInfo(ini).isDir());
 }
 
-TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent)
-{
+TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent) {
     restartWith("[ComPort]\r\nBaudRate=4800\r\n");
     // What was a file is now a folder in the way: the new content cannot take its place.
     ASSERT_TRUE(QFile::remove(ini));
@@ -128,8 +121,7 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent)
 
 // A settings folder that is not the user's alone: one message at start, the design's settings,
 // and nothing read or written.
-TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten)
-{
+TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten) {
     restartWith("[ComPort]\r\nBaudRate=4800\r\n");
     form.reset();
     boxes.clear();
@@ -147,15 +139,13 @@ TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten)
 // The setup dialog, answered without a person.
 class SetupDialog : public LinkFixture {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         TSetupDialog::SetHook({});
         LinkFixture::TearDown();
     }
 
     // Settings, then OK in the real dialog once choose() has set its lists.
-    void settingsOk(const std::function<void(TSetupDialog&)>& choose)
-    {
+    void settingsOk(const std::function<void(TSetupDialog&)>& choose) {
         bool answered = false;
         QTimer poll;
         poll.setInterval(20);
@@ -173,8 +163,7 @@ protected:
         EXPECT_TRUE(answered);
     }
 
-    speed_t lineSpeed() const
-    {
+    speed_t lineSpeed() const {
         termios tio{};
         EXPECT_EQ(tcgetattr(sim.ptySlaveDescriptor(), &tio), 0);
         return cfgetospeed(&tio);
@@ -184,8 +173,7 @@ protected:
 // The demo's port is a pseudo-terminal, which has no modem-control lines and refuses parity.
 // Settings, then OK, in each state: the port and the window stay as they were and the new
 // settings hold on the line; a refused setting says so once and the link goes on.
-TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine)
-{
+TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine) {
     // PortOpen, nothing changed; a byte that arrives while the dialog is open is taken in.
     settingsOk([this](TSetupDialog&) {
         sim.sendUnsolicited("Q");
@@ -234,8 +222,7 @@ TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
-{
+TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink) {
     KorvuSimulator other;
     ASSERT_TRUE(other.openPty());
     connectLinked();
@@ -285,8 +272,7 @@ TEST_F(SetupDialog, ANewPortWhileLinkedReopensAndEndsTheLink)
 }
 
 // Lines another program wrote twice come back unchanged at the close.
-TEST_F(SettingsFile, RepeatedKeysAndSectionsSurviveTheClose)
-{
+TEST_F(SettingsFile, RepeatedKeysAndSectionsSurviveTheClose) {
     const QByteArray content = "[ComPort]\r\nBaudRate=19200\r\nbaudrate=38400\r\nComPort=COM3\r\n"
                                "FlowControl=None\r\n\r\n[COMPORT]\r\nComPort=COM4\r\n\r\n";
     restartWith(content);
@@ -299,8 +285,7 @@ TEST_F(SettingsFile, RepeatedKeysAndSectionsSurviveTheClose)
 
 // A pipe in place of terminal.ini, or a file far larger than settings need, is refused at the
 // start like an unreadable file, and left as it is at the close.
-TEST_F(SettingsFile, APipeOrAHugeFileIsRefusedAndLeftAlone)
-{
+TEST_F(SettingsFile, APipeOrAHugeFileIsRefusedAndLeftAlone) {
     const QByteArray huge(1024 * 1024 + 1, ';');
     const QString pipe = settings.filePath("pipe");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);

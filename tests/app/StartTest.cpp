@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 #include "Application.h"
 #include "SettingsLocation.h"
@@ -11,10 +11,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <map>
 #include <QTimer>
-#include <pwd.h>
 #include <csignal>
+#include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

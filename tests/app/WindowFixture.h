@@ -26,8 +26,7 @@ protected:
         QString details; // the informative text below the text
     };
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(settings.isValid());
         SetBoxHook([this](QMessageBox& box) {
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.informativeText()});
@@ -37,22 +36,19 @@ protected:
         makeForm();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         SetBoxHook({});
         form.reset();
     }
 
-    void makeForm()
-    {
+    void makeForm() {
         form = std::make_unique<TForm1>(nullptr, settings.path());
         form->show();
     }
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    QStringList boxTexts() const
-    {
+    QStringList boxTexts() const {
         QStringList texts;
         for (const Box& b : boxes)
             texts << b.text;
@@ -60,8 +56,7 @@ protected:
     }
 
     // The four link buttons as enabled flags: Connect, Disconnect, Read, Write.
-    QList<bool> linkButtons() const
-    {
+    QList<bool> linkButtons() const {
         return {form->Button1->isEnabled(), form->Button2->isEnabled(), form->Button3->isEnabled(),
                 form->Button4->isEnabled()};
     }
@@ -77,8 +72,7 @@ protected:
     // Runs the program's own loop, which ends once the last window has really closed; 99 when
     // that has not happened within the limit. The limit goes with the loop, so it cannot end a
     // later one.
-    static int runUntilTheWindowCloses(int limitMs)
-    {
+    static int runUntilTheWindowCloses(int limitMs) {
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
@@ -90,8 +84,7 @@ protected:
 // The window against a simulated calculator on a pseudo-terminal, port already open.
 class LinkFixture : public WindowFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowFixture::SetUp();
         QString error;
         ASSERT_TRUE(sim.openPty(&error)) << error.toStdString();
@@ -100,14 +93,12 @@ protected:
         ASSERT_TRUE(form->ComPort->Connected());
     }
 
-    void connectLinked()
-    {
+    void connectLinked() {
         click(form->Button1);
         ASSERT_EQ(linkButtons(), linkedButtons());
     }
 
-    static QByteArray allBytes(int from = 0, int to = 255)
-    {
+    static QByteArray allBytes(int from = 0, int to = 255) {
         QByteArray bytes;
         for (int b = from; b <= to; ++b)
             bytes.append(char(b));

@@ -19,8 +19,7 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         form = std::make_unique<TForm1>();
         form->show();
         form->activateWindow();
@@ -36,8 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(WindowTest, MatchesTheDesign)
-{
+TEST_F(WindowTest, MatchesTheDesign) {
     EXPECT_EQ(form->windowTitle(), "Korvu Commander V 0.2");
     EXPECT_EQ(form->size(), QSize(411, 428));
     struct Control {
@@ -83,10 +81,10 @@ TEST_F(WindowTest, MatchesTheDesign)
         QPoint pos;
         const char* caption;
     };
-    for (const LabelDesign& l : {LabelDesign{form->Label3, {22, 152}, "PC:"},
-                                 LabelDesign{form->Label4, {45, 152}, ""},
-                                 LabelDesign{form->Label2, {22, 216}, "Vers.:"},
-                                 LabelDesign{form->Label1, {55, 216}, ""}}) {
+    for (const LabelDesign& l :
+         {LabelDesign{form->Label3, {22, 152}, "PC:"}, LabelDesign{form->Label4, {45, 152}, ""},
+          LabelDesign{form->Label2, {22, 216}, "Vers.:"},
+          LabelDesign{form->Label1, {55, 216}, ""}}) {
         EXPECT_EQ(l.label->pos(), l.pos);
         EXPECT_EQ(l.label->text(), l.caption);
         EXPECT_EQ(l.label->textFormat(), Qt::PlainText);
@@ -99,11 +97,10 @@ TEST_F(WindowTest, MatchesTheDesign)
     EXPECT_EQ(form->font().pointSize(), 8);
 }
 
-TEST_F(WindowTest, FocusStartsOnOpenAndTabVisitsTheEnabledControlsInOrder)
-{
+TEST_F(WindowTest, FocusStartsOnOpenAndTabVisitsTheEnabledControlsInOrder) {
     EXPECT_EQ(QApplication::focusWidget(), form->Button_Open);
-    const QList<QWidget*> expected{form->Button_Settings, form->Button5,     form->Button6,
-                                   form->StringGrid1,     form->Button8,     form->Button7,
+    const QList<QWidget*> expected{form->Button_Settings, form->Button5, form->Button6,
+                                   form->StringGrid1,     form->Button8, form->Button7,
                                    form->Button_Open};
     QList<QWidget*> visited;
     for (int i = 0; i < expected.size(); ++i) {
@@ -113,8 +110,7 @@ TEST_F(WindowTest, FocusStartsOnOpenAndTabVisitsTheEnabledControlsInOrder)
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(WindowTest, GridIsSetUpAsDesigned)
-{
+TEST_F(WindowTest, GridIsSetUpAsDesigned) {
     TStringGrid* grid = form->StringGrid1;
     EXPECT_EQ(grid->ColCount(), 3);
     EXPECT_EQ(grid->RowCount(), 101);
@@ -141,8 +137,7 @@ TEST_F(WindowTest, GridIsSetUpAsDesigned)
     EXPECT_EQ(cell(1, 1), "");
 }
 
-TEST_F(WindowTest, ClearShowsOneHundredZeroStepsInTheViewThatIsOn)
-{
+TEST_F(WindowTest, ClearShowsOneHundredZeroStepsInTheViewThatIsOn) {
     struct Case {
         const char* caption;
         const char* code;
@@ -166,8 +161,7 @@ TEST_F(WindowTest, ClearShowsOneHundredZeroStepsInTheViewThatIsOn)
     }
 }
 
-TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnOfTheWholeProgram)
-{
+TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnOfTheWholeProgram) {
     // At start nothing is filled; only the caption flips.
     click(form->Button7);
     EXPECT_EQ(form->Button7->text(), "HEX");
@@ -201,8 +195,7 @@ TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnOfTheWholeProgram)
     EXPECT_EQ(cell(1, 2), "");
 }
 
-TEST_F(WindowTest, ResizingMovesNoControl)
-{
+TEST_F(WindowTest, ResizingMovesNoControl) {
     const QRect before = form->StringGrid1->geometry();
     const QRect boxBefore = form->GroupBox3->geometry();
     form->resize(900, 700);
@@ -214,17 +207,16 @@ TEST_F(WindowTest, ResizingMovesNoControl)
     EXPECT_EQ(form->GroupBox3->geometry(), boxBefore);
 }
 
-TEST_F(WindowTest, CellsAndLabelsShowMarkupAsPlainText)
-{
+TEST_F(WindowTest, CellsAndLabelsShowMarkupAsPlainText) {
     TForm1::SetLabelText(form->Label1, "<b>V1</b>");
     EXPECT_EQ(form->Label1->text(), "<b>V1</b>");
     EXPECT_EQ(form->Label1->textFormat(), Qt::PlainText);
     EXPECT_GE(form->Label1->width(), form->Label1->fontMetrics().horizontalAdvance("<b>V1</b>"));
 }
 
-TEST_F(WindowTest, EveryControlHasANameForScreenReaders)
-{
-    const QList<QWidget*> controls = form->findChildren<QWidget*>(QRegularExpression("^(Button|Label|GroupBox|StringGrid)"));
+TEST_F(WindowTest, EveryControlHasANameForScreenReaders) {
+    const QList<QWidget*> controls =
+        form->findChildren<QWidget*>(QRegularExpression("^(Button|Label|GroupBox|StringGrid)"));
     EXPECT_EQ(controls.size(), 18);
     for (QWidget* w : controls) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
@@ -232,5 +224,6 @@ TEST_F(WindowTest, EveryControlHasANameForScreenReaders)
         EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
     }
     TForm1::SetLabelText(form->Label1, "V 2.1");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label1)->text(QAccessible::Description), "V 2.1");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label1)->text(QAccessible::Description),
+              "V 2.1");
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-QByteArray allBytes()
-{
+QByteArray allBytes() {
     QByteArray bytes;
     for (int b = 0; b <= 255; ++b)
         bytes.append(char(b));
@@ -20,8 +19,7 @@ QByteArray allBytes()
 // way the window's handler does it.
 class ComPortTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QString error;
         ASSERT_TRUE(sim.openPty(&error)) << error.toStdString();
         port.SetPort(sim.deviceName());
@@ -34,28 +32,24 @@ protected:
         });
     }
 
-    bool receive(qsizetype total)
-    {
+    bool receive(qsizetype total) {
         return QTest::qWaitFor([&] { return received.size() >= total; }, 3000);
     }
 
     // The line settings as the calculator's end of the pseudo-terminal sees them.
-    termios line() const
-    {
+    termios line() const {
         termios tio{};
         EXPECT_EQ(tcgetattr(sim.ptySlaveDescriptor(), &tio), 0);
         return tio;
     }
 
-    speed_t lineSpeed() const
-    {
+    speed_t lineSpeed() const {
         const termios tio = line();
         return cfgetospeed(&tio);
     }
 
     // A byte each way still crosses the open port.
-    void expectTheLineWorks()
-    {
+    void expectTheLineWorks() {
         received.clear();
         sim.clearReceived();
         sim.sendUnsolicited("!");
@@ -74,8 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(ComPortTest, EveryByteValueCrossesBothWaysUnchanged)
-{
+TEST_F(ComPortTest, EveryByteValueCrossesBothWaysUnchanged) {
     QSignalSpy opened(&port, &TComPort::AfterOpen);
     port.Open();
     EXPECT_TRUE(port.Connected());
@@ -99,8 +92,7 @@ TEST_F(ComPortTest, EveryByteValueCrossesBothWaysUnchanged)
     EXPECT_EQ(port.WriteStr(QByteArray()), 0); // nothing sent, nothing waited for
 }
 
-TEST_F(ComPortTest, DiscardNullDropsZeroBytesOnlyWhenAskedTo)
-{
+TEST_F(ComPortTest, DiscardNullDropsZeroBytesOnlyWhenAskedTo) {
     port.SetDiscardNull(true);
     port.Open();
     sim.sendUnsolicited(QByteArray("\0A\0\0B\0", 6));
@@ -109,8 +101,7 @@ TEST_F(ComPortTest, DiscardNullDropsZeroBytesOnlyWhenAskedTo)
     EXPECT_EQ(received, "AB");
 }
 
-TEST_F(ComPortTest, NoReceiveEventRunsInsideABlockingWrite)
-{
+TEST_F(ComPortTest, NoReceiveEventRunsInsideABlockingWrite) {
     port.Open();
     sim.sendUnsolicited("xyz"); // arrives while the write below blocks
     writing = true;
@@ -120,8 +111,7 @@ TEST_F(ComPortTest, NoReceiveEventRunsInsideABlockingWrite)
     EXPECT_EQ(received, "xyz");
 }
 
-TEST_F(ComPortTest, CloseDiscardsWhatWaitsAndOpenStartsClean)
-{
+TEST_F(ComPortTest, CloseDiscardsWhatWaitsAndOpenStartsClean) {
     QSignalSpy closed(&port, &TComPort::AfterClose);
     port.Open();
     QObject::disconnect(&port, &TComPort::RxChar, nullptr, nullptr);
@@ -141,8 +131,7 @@ TEST_F(ComPortTest, CloseDiscardsWhatWaitsAndOpenStartsClean)
     EXPECT_EQ(events.count(), eventsBefore);
 }
 
-TEST(ComPortFailures, ReportTheStepAndTheSystemsErrorNumber)
-{
+TEST(ComPortFailures, ReportTheStepAndTheSystemsErrorNumber) {
     TComPort port;
     QSignalSpy opened(&port, &TComPort::AfterOpen);
     port.SetPort("/dev/korvu-no-such-port");
@@ -169,8 +158,7 @@ TEST(ComPortFailures, ReportTheStepAndTheSystemsErrorNumber)
 // What the peer sees of each flow-control mode, set before the open and on the open port. Software
 // flow is XON/XOFF in both directions and nothing more: any other received byte must not restart
 // output that XOFF stopped.
-TEST_F(ComPortTest, FlowControlModesAsTheLineShowsThem)
-{
+TEST_F(ComPortTest, FlowControlModesAsTheLineShowsThem) {
     struct Case {
         TFlowControl mode;
         bool rtsCts, xon, xoff;
@@ -209,8 +197,7 @@ TEST_F(ComPortTest, FlowControlModesAsTheLineShowsThem)
 // A pseudo-terminal has no modem-control lines and forces eight data bits without parity. New
 // settings on the open port take effect at once and keep the line open; a setting the driver
 // refuses is reported once, by the call, and the line stays usable.
-TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine)
-{
+TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine) {
     QStringList warnings;
     static QStringList* collected = nullptr;
     collected = &warnings;
@@ -294,8 +281,7 @@ TEST_F(ComPortTest, NewSettingsOnAnOpenPseudoTerminalKeepTheLine)
 
 // The other end hangs up and the next write finds the device gone before any event has told:
 // the error is the one the device gives, EIO, and the port is closed.
-TEST_F(ComPortTest, AWriteToAPortThatHungUpReportsTheDevicesError)
-{
+TEST_F(ComPortTest, AWriteToAPortThatHungUpReportsTheDevicesError) {
     port.Open();
     sim.close();
     try {

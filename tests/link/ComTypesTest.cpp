@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(BaudRateTable, HasItsTwentyNineTextsAndRates)
-{
+TEST(BaudRateTable, HasItsTwentyNineTextsAndRates) {
     const QStringList texts = BaudRateTexts();
     ASSERT_EQ(texts.size(), 29);
     EXPECT_EQ(texts.first(), "Custom");
@@ -18,20 +17,26 @@ TEST(BaudRateTable, HasItsTwentyNineTextsAndRates)
     EXPECT_EQ(BaudRateValue(brCustom), 9600);
 }
 
-TEST(BaudRateTable, TextToValueFoldsOnlyLettersAndFallsBackTo9600)
-{
+TEST(BaudRateTable, TextToValueFoldsOnlyLettersAndFallsBackTo9600) {
     const std::pair<QString, TBaudRate> cases[] = {
-        {"19200", br19200}, {"custom", brCustom}, {"CUSTOM", brCustom}, {"cUsToM", brCustom},
-        {" 19200", br9600}, {"19200 ", br9600},   {"19.200", br9600},   {"abc", br9600},
-        {"", br9600},       {"110", br110},       {"3000000", br3000000},
+        {"19200", br19200},
+        {"custom", brCustom},
+        {"CUSTOM", brCustom},
+        {"cUsToM", brCustom},
+        {" 19200", br9600},
+        {"19200 ", br9600},
+        {"19.200", br9600},
+        {"abc", br9600},
+        {"", br9600},
+        {"110", br110},
+        {"3000000", br3000000},
         {QString::fromUtf8("cuſtom"), br9600}, // only a-z fold, not look-alikes
     };
     for (const auto& [text, rate] : cases)
         EXPECT_EQ(StrToBaudRate(text), rate) << text.toStdString();
 }
 
-TEST(FlowControlTable, MapsTextsAndLineSettings)
-{
+TEST(FlowControlTable, MapsTextsAndLineSettings) {
     const std::pair<QString, TFlowControl> cases[] = {
         {"Hardware", fcHardware}, {"hardware", fcHardware}, {"SOFTWARE", fcSoftware},
         {"none", fcNone},         {"None", fcNone},         {"Custom", fcCustom},

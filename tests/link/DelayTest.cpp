@@ -8,8 +8,7 @@
 
 namespace {
 
-double processCpuMs()
-{
+double processCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
@@ -17,8 +16,7 @@ double processCpuMs()
 
 } // namespace
 
-TEST(Delay, DispatchesPendingEventsOnceEvenWithoutWaiting)
-{
+TEST(Delay, DispatchesPendingEventsOnceEvenWithoutWaiting) {
     for (qint32 ms : {0, -1, -100000}) {
         int ran = 0;
         QTimer::singleShot(0, [&] { ++ran; });
@@ -30,8 +28,7 @@ TEST(Delay, DispatchesPendingEventsOnceEvenWithoutWaiting)
     }
 }
 
-TEST(Delay, LastsItsFullLengthRunsEventsThroughoutAndSleeps)
-{
+TEST(Delay, LastsItsFullLengthRunsEventsThroughoutAndSleeps) {
     QList<qint64> ticks;
     QElapsedTimer clock;
     QTimer ticker;
@@ -51,8 +48,7 @@ TEST(Delay, LastsItsFullLengthRunsEventsThroughoutAndSleeps)
     EXPECT_EQ(DelayDepth(), 0);
 }
 
-TEST(Delay, KeepsWaitingWhenTheApplicationIsAskedToQuit)
-{
+TEST(Delay, KeepsWaitingWhenTheApplicationIsAskedToQuit) {
     QTimer::singleShot(50, [] { QCoreApplication::quit(); });
     int nestedDepth = 0;
     QTimer::singleShot(100, [&] { nestedDepth = DelayDepth(); });

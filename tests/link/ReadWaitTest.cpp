@@ -5,8 +5,7 @@
 
 // Read must wait long enough for a full program of 200 bytes to come down the line; from 9600
 // baud up the wait stays the fixed 1000 ms.
-TEST(ReadWait, CoversAFullProgramAtSlowRatesAndStaysFixedFrom9600Up)
-{
+TEST(ReadWait, CoversAFullProgramAtSlowRatesAndStaysFixedFrom9600Up) {
     const struct {
         TBaudRate rate;
         int ms;

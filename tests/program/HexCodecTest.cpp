@@ -1,10 +1,9 @@
-#include "Exception.h"
 #include "HexCodec.h"
+#include "Exception.h"
 
 #include <gtest/gtest.h>
 
-TEST(StrToHex, RendersEveryByteAsTwoUpperCaseDigits)
-{
+TEST(StrToHex, RendersEveryByteAsTwoUpperCaseDigits) {
     struct Case {
         QByteArray bytes;
         QByteArray hex;
@@ -19,8 +18,7 @@ TEST(StrToHex, RendersEveryByteAsTwoUpperCaseDigits)
         EXPECT_EQ(StrToHex(c.bytes), c.hex) << c.hex.constData();
 }
 
-TEST(StrToHex, CoversAllByteValues)
-{
+TEST(StrToHex, CoversAllByteValues) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
@@ -30,21 +28,26 @@ TEST(StrToHex, CoversAllByteValues)
         EXPECT_EQ(hex.mid(2 * b, 2), QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
 }
 
-TEST(HexToByte, DecodesPairsAndKeepsTheLast)
-{
+TEST(HexToByte, DecodesPairsAndKeepsTheLast) {
     struct Case {
         QString text;
         int value;
     };
-    const Case cases[] = {{"7f", 127}, {"7F", 127}, {"00", 0}, {"FF", 255},
+    const Case cases[] = {{"7f", 127}, {"7F", 127},  {"00", 0}, {"FF", 255},
                           {"a0", 160}, {"0A1B", 27}, {"09", 9}};
     for (const Case& c : cases)
         EXPECT_EQ(HexToByte(c.text), c.value) << c.text.toStdString();
 }
 
-TEST(HexToByte, RefusesAnythingButHexPairs)
-{
-    const QString bad[] = {"G0", "0G", " 1", "0A1", "0AZZ", "", "1", "g0",
+TEST(HexToByte, RefusesAnythingButHexPairs) {
+    const QString bad[] = {"G0",
+                           "0G",
+                           " 1",
+                           "0A1",
+                           "0AZZ",
+                           "",
+                           "1",
+                           "g0",
                            QString(QChar(0x0130)) + "0", // a digit's low byte above 255 is no digit
                            QString("0") + QChar(0x0141)};
     for (const QString& text : bad) {

@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(MnemonicTable, HoldsTheCalculatorsNames)
-{
+TEST(MnemonicTable, HoldsTheCalculatorsNames) {
     const std::pair<int, const char*> named[] = {
-        {0x00, "NOP"},   {0x01, "+"},    {0x06, "ENTER"}, {0x0C, "RETURN"}, {0x11, "X-Y"},
-        {0x30, "0"},     {0x39, "9"},    {0x41, "DIM"},   {0x46, "RDN"},    {0x49, "SQR"},
-        {0x4D, "e^X"},   {0x4F, "NOP"},  {0x51, "LSTX"},  {0x70, "GRD"},    {0x79, "TAN"},
-        {0x07, "STO"},   {0x0E, "HALT"}, {0x44, "1/X"},   {0x10, "X^Y"},    {0x50, "PI"}};
+        {0x00, "NOP"}, {0x01, "+"},    {0x06, "ENTER"}, {0x0C, "RETURN"}, {0x11, "X-Y"},
+        {0x30, "0"},   {0x39, "9"},    {0x41, "DIM"},   {0x46, "RDN"},    {0x49, "SQR"},
+        {0x4D, "e^X"}, {0x4F, "NOP"},  {0x51, "LSTX"},  {0x70, "GRD"},    {0x79, "TAN"},
+        {0x07, "STO"}, {0x0E, "HALT"}, {0x44, "1/X"},   {0x10, "X^Y"},    {0x50, "PI"}};
     for (const auto& [code, name] : named)
         EXPECT_EQ(MnemonicOf(quint8(code)), QString::fromLatin1(name)) << code;
 }
 
-TEST(MnemonicTable, HasFiftyThreeShortAsciiNamesAndGapsElsewhere)
-{
+TEST(MnemonicTable, HasFiftyThreeShortAsciiNamesAndGapsElsewhere) {
     int nonEmpty = 0;
     for (const char* entry : MnemonicTable) {
         const QString name = QString::fromLatin1(entry);

@@ -1,6 +1,6 @@
+#include "StepGrid.h"
 #include "Exception.h"
 #include "HexCodec.h"
-#include "StepGrid.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -10,12 +10,8 @@ namespace {
 // Records cells the way the window's grid holds them.
 struct FakeGrid : StepGrid {
     std::map<std::pair<int, int>, QString> cells;
-    void setCell(int col, int row, const QString& text) override
-    {
-        cells[{col, row}] = text;
-    }
-    QString at(int col, int row) const
-    {
+    void setCell(int col, int row, const QString& text) override { cells[{col, row}] = text; }
+    QString at(int col, int row) const {
         auto it = cells.find({col, row});
         return it == cells.end() ? QString() : it->second;
     }
@@ -23,8 +19,7 @@ struct FakeGrid : StepGrid {
 
 } // namespace
 
-TEST(FillStepGrid, ShowsTheCompleteStepsAndEmptiesEveryRowBelow)
-{
+TEST(FillStepGrid, ShowsTheCompleteStepsAndEmptiesEveryRowBelow) {
     struct Case {
         QByteArray program;
         int steps;
@@ -56,8 +51,7 @@ TEST(FillStepGrid, ShowsTheCompleteStepsAndEmptiesEveryRowBelow)
     }
 }
 
-TEST(FillStepGrid, ShowsCodesAsHexOrMnemonicsAndOperandsAlwaysAsHex)
-{
+TEST(FillStepGrid, ShowsCodesAsHexOrMnemonicsAndOperandsAlwaysAsHex) {
     const QByteArray hex = StrToHex(QByteArray("\x07\x05\x0e\x00\x7f\xab\x4f\x10\xc8\x01", 10));
     FakeGrid asHex;
     EXPECT_EQ(FillStepGrid(asHex, hex, CodeForm::HexForm), 5);
@@ -74,8 +68,7 @@ TEST(FillStepGrid, ShowsCodesAsHexOrMnemonicsAndOperandsAlwaysAsHex)
     }
 }
 
-TEST(FillStepGrid, MnemonicFillStopsAtABadRowWithItsNumberAlreadySet)
-{
+TEST(FillStepGrid, MnemonicFillStopsAtABadRowWithItsNumberAlreadySet) {
     FakeGrid grid;
     EXPECT_THROW(FillStepGrid(grid, QByteArray("0700ZZ00"), CodeForm::MnemonicForm), Exception);
     EXPECT_EQ(grid.at(1, 1), "STO");
@@ -84,7 +77,6 @@ TEST(FillStepGrid, MnemonicFillStopsAtABadRowWithItsNumberAlreadySet)
     EXPECT_EQ(grid.cells.count({2, 2}), 0u);
 }
 
-TEST(ClearedProgram, IsOneHundredZeroSteps)
-{
+TEST(ClearedProgram, IsOneHundredZeroSteps) {
     EXPECT_EQ(ClearedProgram(), QByteArray(200, '\0'));
 }

@@ -471,8 +471,7 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
     rlimit saved{};
 #endif
     const Case cases[] = {
-        {"folder missing", path("missing/terminal.ini"), [] {}, [] {},
-         qt_error_string(ENOENT)},
+        {"folder missing", path("missing/terminal.ini"), [] {}, [] {}, qt_error_string(ENOENT)},
         {"target is a folder", path("folder.ini"), [&] { QDir(m_dir.path()).mkdir("folder.ini"); },
          [] {}, qt_error_string(EISDIR)},
 #ifdef Q_OS_UNIX

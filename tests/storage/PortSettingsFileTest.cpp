@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TEST(PortSettingsFile, ReadsTheThreeKeysOrTheirDefaults) {
     const struct {
