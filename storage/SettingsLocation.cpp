@@ -81,17 +81,24 @@ QString SettingsFolderRefusal(const QString& folder) {
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return {};
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    // The path as a shell takes it, for the command that mends the folder.
+    const QString quoted = QLatin1Char('\'') +
+                           QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                           QLatin1Char('\'');
     QString reason;
     if (!S_ISDIR(st.st_mode))
-        reason = QStringLiteral("Not a folder");
+        reason = QStringLiteral("Not a folder: move it away so that a folder can take its place.");
     else if (st.st_uid != ::geteuid())
-        reason = QStringLiteral("Owned by another user");
+        reason = QStringLiteral("Owned by another user: remove it, or make it yours with "
+                                "\"sudo chown -R %1 %2\".")
+                     .arg(QString::number(::geteuid()), quoted);
     else if (st.st_mode & (S_IWGRP | S_IWOTH))
-        reason = QStringLiteral("Writable by group or others");
+        reason = QStringLiteral("Writable by group or others: \"chmod go-w %1\".").arg(quoted);
     if (reason.isEmpty())
         return {};
     return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2")
-        .arg(QDir::cleanPath(QDir(folder).absolutePath()), reason);
+        .arg(path, reason);
 #else
     Q_UNUSED(folder);
     return {};

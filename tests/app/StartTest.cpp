@@ -231,10 +231,12 @@ TEST_F(SettingsLocation, OnlyAFolderThatIsTheUsersAloneIsUsed) {
     const Case cases[] = {
         {"own", 0700, geteuid(), QString()},
         {"own-readable", 0755, geteuid(), QString()},
-        {"group-writable", 0770, geteuid(), "Writable by group or others"},
-        {"open-to-all", 0777, geteuid(), "Writable by group or others"},
-        {"sticky-open-to-all", 01777, geteuid(), "Writable by group or others"},
-        {"another-users", 0700, geteuid() == 65534 ? 1000u : 65534u, "Owned by another user"},
+        {"group-writable", 0770, geteuid(), "Writable by group or others: \"chmod go-w '%1'\"."},
+        {"open-to-all", 0777, geteuid(), "Writable by group or others: \"chmod go-w '%1'\"."},
+        {"sticky-open-to-all", 01777, geteuid(),
+         "Writable by group or others: \"chmod go-w '%1'\"."},
+        {"another's", 0700, geteuid() == 65534 ? 1000u : 65534u,
+         "Owned by another user: remove it, or make it yours with \"sudo chown -R %2 '%1'\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,11 +249,14 @@ TEST_F(SettingsLocation, OnlyAFolderThatIsTheUsersAloneIsUsed) {
             c.reason.isEmpty()
                 ? QString()
                 : QString::fromUtf8("Ordner %1 wird für terminal.ini nicht benutzt. %2")
-                      .arg(folder, c.reason);
+                      .arg(folder, QString(c.reason)
+                                       .replace("%1", QString(folder).replace("'", "'\\''"))
+                                       .replace("%2", QString::number(geteuid())));
         EXPECT_EQ(SettingsFolderRefusal(folder).toStdString(), expected.toStdString());
     }
     put(at("file"), "x");
-    EXPECT_TRUE(SettingsFolderRefusal(at("file")).endsWith("Not a folder"));
+    EXPECT_TRUE(SettingsFolderRefusal(at("file"))
+                    .endsWith("Not a folder: move it away so that a folder can take its place."));
     EXPECT_EQ(SettingsFolderRefusal(at("missing")), QString()); // the first write tells
 }
 
