@@ -1,8 +1,6 @@
 #include "StartArguments.h"
 
-#ifndef KORVU_VERSION
-#define KORVU_VERSION "0.2"
-#endif
+#include "config-korvu.h"
 
 namespace {
 

@@ -8,12 +8,9 @@
 #include "HelpTexts.h"
 #include "PortSettingsFile.h"
 #include "SettingsLocation.h"
+#include "config-korvu.h"
 
 #include <QFile>
-
-#ifndef KORVU_VERSION
-#define KORVU_VERSION "unknown"
-#endif
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "FloodSender.h"
 #include "KorvuSimulator.h"
+#include "config-korvu.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

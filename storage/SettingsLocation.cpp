@@ -1,5 +1,7 @@
 #include "SettingsLocation.h"
 
+#include "config-korvu.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -8,10 +10,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-
-#ifndef KORVU_BIN_TO_DATA
-#define KORVU_BIN_TO_DATA "../share"
 #endif
 
 namespace {
