@@ -47,6 +47,14 @@ int kindError(mode_t mode, FileKinds kinds) {
     return 0;
 }
 
+// What opening gave, judged as the file that was opened: the system's error of a failed open, or
+// what kinds refuses about the file; 0 with st filled in where it is taken.
+int judgeOpened(int fd, FileKinds kinds, struct stat& st) {
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return errno;
+    return kindError(st.st_mode, kinds);
+}
+
 // Where only plain files are taken, a name that stands for something else is refused before it
 // is opened: opening a device can start it (a tape, a modem line). The opened file is judged
 // again, as the name may change in between.
@@ -233,12 +241,8 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
         if (file.fd < 0 && errno == EEXIST)
             file.fd = SystemFile::Open(path.constData(), O_WRONLY | O_NONBLOCK | O_CREAT, 0666);
     }
-    if (file.fd < 0)
-        return errno;
     struct stat st;
-    if (::fstat(file.fd, &st) != 0)
-        return errno;
-    if (const int refused = kindError(st.st_mode, kinds))
+    if (const int refused = judgeOpened(file.fd, kinds, st))
         return refused;
     int error = 0;
     if (!S_ISREG(st.st_mode)) {
@@ -268,12 +272,8 @@ int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
     // The window never waits for a pipe's writer; korvu does, as a pipe it is given is its input.
     const int wait = kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0;
     Descriptor file(SystemFile::Open(path.constData(), O_RDONLY | wait));
-    if (file.fd < 0)
-        return errno;
     struct stat st;
-    if (::fstat(file.fd, &st) != 0)
-        return errno;
-    if (const int refused = kindError(st.st_mode, kinds))
+    if (const int refused = judgeOpened(file.fd, kinds, st))
         return refused;
     const bool regular = S_ISREG(st.st_mode);
     const qint64 limit = qMax<qint64>(readLimit, 0);

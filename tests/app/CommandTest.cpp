@@ -1,4 +1,5 @@
 #include "FileDialogAnswer.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include "HexCodec.h"
@@ -47,9 +48,7 @@ protected:
     }
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
+        put(path, bytes);
         return path;
     }
     // Runs during the wait of the command that click starts.
