@@ -192,7 +192,7 @@ void WindowActions::SaveListingAs() {
     m_listingDialog->Filter = ListingFilter;
     if (!m_listingDialog->Execute(&m_form))
         return;
-    WriteProgramFile(m_listingDialog->FileName, ListingOf(program));
+    WriteProgramFile(m_listingDialog->FileName, ListingOf(program), FileKinds::RegularOnly);
 }
 
 void WindowActions::PrintListing() {
@@ -217,7 +217,10 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
         m_form.LoadProgramFile(path);
         return;
     case DroppedKind::Listing: {
-        const ProgramFileContent file = ReadProgramFile(path, ListingReadLimit);
+        // Like a program file, a dropped listing is read only when it is a plain file: the
+        // window must not wait on a pipe's writer.
+        const ProgramFileContent file =
+            ReadProgramFile(path, ListingReadLimit, FileKinds::RegularOnly);
         if (file.size > ListingReadLimit) {
             m_window.ShowNotice(Notice::TooLarge);
             return;

@@ -26,6 +26,8 @@
 #include <QUrl>
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +234,16 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Trelvan");
     EXPECT_EQ(boxes[0].text, "Ungültiger Dateiname.");
+
+    // A pipe is refused at once, not waited on for a reader.
+    const QString pipe = files.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    AnswerNextFileDialog(pipe);
+    alarm(60); // a save that waits ends the test program instead of hanging
+    save->trigger();
+    alarm(0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Dateizugriff verweigert.");
 }
 
 TEST_F(ListingFixture, PrintToAPdfFileHoldsSourceDateStepsAndListing) {
@@ -266,6 +278,8 @@ TEST_F(ListingFixture, DropOfAFile) {
     const QString bad = programFile("bad.txt", "STO 05\nSTO 5\n");
     const QString big = programFile("big.kvu", QByteArray(201, '\x01'));
     const QString other = programFile("notes.pdf", "STO 05\n");
+    const QString pipe = files.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QStringList paths;
         bool taken;
@@ -280,12 +294,15 @@ TEST_F(ListingFixture, DropOfAFile) {
         {{big}, true, before, "Datensatz zu groß"},
         {{kvu, listing}, true, before, "Bitte nur eine Datei ablegen"},
         {{other}, false, before, ""},
+        {{pipe}, true, before, "Dateizugriff verweigert."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paths.join(' ').toStdString());
         form->Values.ProgramImage = before;
         boxes.clear();
+        alarm(60); // a drop that waits on a pipe ends the test program instead of hanging
         drop(c.paths);
+        alarm(0);
         EXPECT_EQ(dragAccepted, c.taken);
         EXPECT_EQ(form->Values.ProgramImage.toHex(), c.program.toHex());
         EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
