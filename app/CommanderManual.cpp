@@ -169,29 +169,31 @@ QList<CommanderMessage> CommanderMessages() {
     using TApplication::WithFullStop;
     // Example values where a message names a number, a step or a place.
     const QString stepNamed = NoticeText(Notice::XonXoffInProgram, {4});
+    const auto one = [](const QString& text, const char* meaning) {
+        return CommanderMessage{{text}, fromUtf8(meaning)};
+    };
     return {
-        {NoticeText(Notice::NoAnswer), fromUtf8(NoAnswer)},
-        {NoticeText(Notice::NoData), fromUtf8(NoData)},
-        {NoticeText(Notice::TooLarge), fromUtf8(TooLarge)},
-        {stepNamed, fromUtf8(XonXoffInProgram)},
-        {NoticeText(Notice::XonXoffLostOnRead), fromUtf8(XonXoffLostOnRead)},
-        {OneFileNotice, fromUtf8(OneFile)},
-        {WithFullStop(openError(13)), fromUtf8(OpenFailed)},
-        {WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()),
-         fromUtf8(ConfigureFailed)},
-        {WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()), fromUtf8(LineFailed)},
-        {WithFullStop(EComPort(EComPort::Failed::Write, 5).Message()), fromUtf8(LineFailed)},
-        {WithFullStop(EComPort::StepText(EComPort::Failed::NotOpen)), fromUtf8(NotOpen)},
-        {WithFullStop(hexError()), fromUtf8(BadHex)},
-        {WithFullStop(QStringLiteral("Line LINE, column COLUMN: ...")), fromUtf8(ListingError)},
-        {WithFullStop(InOutError(ENOENT, QStringLiteral("/korvu.kvu")).Message()),
-         fromUtf8(FileNotFound)},
-        {WithFullStop(InOutError(ENAMETOOLONG, {}).Message()), fromUtf8(FileBadName)},
-        {WithFullStop(InOutError(EACCES, {}).Message()), fromUtf8(FileDenied)},
-        {WithFullStop(InOutError(EMFILE, {}).Message()), fromUtf8(FileTooMany)},
-        {WithFullStop(InOutError(ENOSPC, {}).Message()), fromUtf8(FileOther)},
-        {SettingsFolderMessage(QStringLiteral("FOLDER"), QStringLiteral("REASON")),
-         fromUtf8(SettingsRefused)},
+        one(NoticeText(Notice::NoAnswer), NoAnswer),
+        one(NoticeText(Notice::NoData), NoData),
+        one(NoticeText(Notice::TooLarge), TooLarge),
+        one(stepNamed, XonXoffInProgram),
+        one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),
+        one(OneFileNotice, OneFile),
+        one(WithFullStop(openError(13)), OpenFailed),
+        one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()), ConfigureFailed),
+        {{WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()),
+          WithFullStop(EComPort(EComPort::Failed::Write, 5).Message())},
+         fromUtf8(LineFailed)},
+        one(WithFullStop(EComPort::StepText(EComPort::Failed::NotOpen)), NotOpen),
+        one(WithFullStop(hexError()), BadHex),
+        one(WithFullStop(QStringLiteral("Line LINE, column COLUMN: ...")), ListingError),
+        one(WithFullStop(InOutError(ENOENT, QStringLiteral("/korvu.kvu")).Message()), FileNotFound),
+        one(WithFullStop(InOutError(ENAMETOOLONG, {}).Message()), FileBadName),
+        one(WithFullStop(InOutError(EACCES, {}).Message()), FileDenied),
+        one(WithFullStop(InOutError(EMFILE, {}).Message()), FileTooMany),
+        one(WithFullStop(InOutError(ENOSPC, {}).Message()), FileOther),
+        one(SettingsFolderMessage(QStringLiteral("FOLDER"), QStringLiteral("REASON")),
+            SettingsRefused),
     };
 }
 

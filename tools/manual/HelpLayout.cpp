@@ -43,7 +43,7 @@ std::optional<HelpBlock> asTable(const QStringList& lines) {
         textColumn = textStart;
         table.entries.append({line.mid(indent, gap - indent), {text}});
     }
-    if (table.entries.size() == 1 && !table.entries.first().first.startsWith(u'-'))
+    if (lines.size() == 1 && !table.entries.first().first.startsWith(u'-'))
         return std::nullopt;
     return table;
 }

@@ -31,6 +31,14 @@ QString wordMarkup(const QString& word) {
         .arg(before, QLatin1String(font), ManPage::Escape(core), after);
 }
 
+// On a terminal "-h, --help" says "this text"; a page says what it does.
+QStringList helpOptionText(const QString& term, QStringList text) {
+    const QString self = QStringLiteral("this text");
+    if (term.contains(QStringLiteral("--help")) && !text.isEmpty() && text.first().startsWith(self))
+        text.first().replace(0, self.size(), QStringLiteral("print the help text and exit"));
+    return text;
+}
+
 } // namespace
 
 ManPage::ManPage(const QString& name, const QString& title, const QString& date,
@@ -40,6 +48,7 @@ ManPage::ManPage(const QString& name, const QString& title, const QString& date,
              .arg(Escape(name.toUpper()), Escape(date), Escape(source)));
     // Ragged right and no hyphenation, as the help texts read on a terminal.
     line(QStringLiteral(".ad l"));
+    line(QStringLiteral(".nr HY 0"));
     line(QStringLiteral(".nh"));
     Section(QStringLiteral("NAME"));
     line(Escape(name) + QStringLiteral(" \\- ") + Escape(title));
@@ -76,7 +85,7 @@ void ManPage::Blocks(const QList<HelpBlock>& blocks) {
             for (const auto& [term, text] : block.entries) {
                 line(QStringLiteral(".TP"));
                 line(Markup(term, false));
-                for (const QString& textPart : text)
+                for (const QString& textPart : helpOptionText(term, text))
                     textLine(Escape(textPart));
             }
             break;
@@ -114,9 +123,11 @@ void ManPage::Label(const QString& heading) {
     line(QStringLiteral("\\fB%1:\\fR").arg(Escape(heading)));
 }
 
-void ManPage::Tagged(const QString& tag, const QString& text) {
-    line(QStringLiteral(".TP"));
-    textLine(QStringLiteral("\\fB") + Escape(tag) + QStringLiteral("\\fR"));
+void ManPage::Tagged(const QStringList& tags, const QString& text) {
+    for (const QString& tag : tags) {
+        line(&tag == &tags.first() ? QStringLiteral(".TP") : QStringLiteral(".TQ"));
+        textLine(QStringLiteral("\\fB") + Escape(tag) + QStringLiteral("\\fR"));
+    }
     for (const QString& textPart : text.split(u'\n'))
         textLine(Escape(textPart.trimmed()));
 }

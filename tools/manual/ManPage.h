@@ -20,8 +20,8 @@ public:
     enum class Headings { AsSubsections, AsLabels };
     void Blocks(const QList<HelpBlock>& blocks);
     void Text(const QString& helpText, Headings headings);
-    // A tagged paragraph: the tag as given (plain text, set in bold) and its text.
-    void Tagged(const QString& tag, const QString& text);
+    // A tagged paragraph: one tag or more as given (plain text, set in bold) and their text.
+    void Tagged(const QStringList& tags, const QString& text);
     void Paragraph(const QString& text);
     // A heading within a subsection: a bold line.
     void Label(const QString& heading);

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -87,13 +88,26 @@ QString korvuPage(const QString& date) {
     }
     sections(page, main, {{QStringLiteral("Options"), QStringLiteral("OPTIONS")}});
     page.Section(QStringLiteral("COMMANDS"));
+    // An option that several commands share is described where it first appears.
+    QHash<QString, QString> described;
     for (const QString& command : CommandNames()) {
-        const HelpLayout help = ParseHelp(CommandHelp(command));
+        HelpLayout help = ParseHelp(CommandHelp(command));
         page.Subsection(QStringLiteral("korvu ") + command);
         page.Synopsis(help.usage);
-        for (const HelpSection& section : help.sections) {
+        for (HelpSection& section : help.sections) {
             if (!section.heading.isEmpty())
                 page.Label(section.heading);
+            for (HelpBlock& block : section.blocks) {
+                for (auto& [term, text] : block.entries) {
+                    const QString key = term + u'\n' + text.join(u'\n');
+                    if (term.contains(QStringLiteral("--help")))
+                        continue;
+                    if (described.contains(key))
+                        text = QStringList{QStringLiteral("as for korvu ") + described[key]};
+                    else
+                        described.insert(key, command);
+                }
+            }
             page.Blocks(section.blocks);
         }
     }
@@ -128,7 +142,7 @@ QString commanderPage(const QString& date) {
         "captioned \"Trelvan\". Where a message names a number, a step or a folder, one is shown "
         "as an example."));
     for (const CommanderMessage& message : CommanderMessages())
-        page.Tagged(message.text, message.meaning);
+        page.Tagged(message.texts, message.meaning);
     page.Section(QStringLiteral("SERIAL PORT ACCESS"));
     page.Text(SerialPortAccess(), ManPage::Headings::AsSubsections);
     sections(page, help, {{QStringLiteral("Files"), QStringLiteral("FILES")}});
