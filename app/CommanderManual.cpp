@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const Workflow = R"TXT(The window has three groups: UART (the serial port), Korvu (the link with the calculator)
+const char* const Workflow =
+    R"TXT(The window has three groups: UART (the serial port), Korvu (the link with the calculator)
 and Program (the program in memory, one row a step under PC, Code and Adr).
 
 Settings and Open:

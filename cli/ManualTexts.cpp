@@ -4,7 +4,8 @@
 
 namespace {
 
-const char* const Formats = R"TXT(A program file (FILE.kvu) holds the calculator's program bytes and nothing else, as Read
+const char* const Formats =
+    R"TXT(A program file (FILE.kvu) holds the calculator's program bytes and nothing else, as Read
 receives them and Write sends them: two bytes a step, the code and its operand, at most 200
 bytes (100 steps). There is no header, no checksum and no line ending; the commander's Save and
 Load write and read the same files.
@@ -91,7 +92,8 @@ Try it all without a calculator, on the simulator's pseudo-terminal:
 )TXT";
 
 // The converter to Fahrenheit of the examples: ENTER 1 . 8 * 3 2 + HALT.
-const char Fahrenheit[] = "\x06\x00\x31\x00\x05\x00\x38\x00\x03\x00\x33\x00\x32\x00\x01\x00\x0E\x00";
+const char Fahrenheit[] =
+    "\x06\x00\x31\x00\x05\x00\x38\x00\x03\x00\x33\x00\x32\x00\x01\x00\x0E\x00";
 
 QString indented(const QByteArray& text) {
     QString result;

@@ -75,7 +75,8 @@ void MakeSettingsFolder(const QString& folder) {
 }
 
 QString SettingsFolderMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2").arg(path, reason);
+    return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2")
+        .arg(path, reason);
 }
 
 QString SettingsFolderRefusal(const QString& folder) {

@@ -67,8 +67,8 @@ TEST(ManualPages, RenderWithoutWarnings) {
         SCOPED_TRACE(page);
         const Rendered rendered = render(page);
         EXPECT_TRUE(rendered.warnings.isEmpty()) << rendered.warnings.toStdString();
-        for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                    "SEE ALSO"})
+        for (const char* section :
+             {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})
             EXPECT_FALSE(partOf(rendered.text, QLatin1String(section), 0).isEmpty()) << section;
     }
 }
@@ -98,8 +98,8 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
 
     // The window's German notices, umlauts and all, as the window shows them.
     const QString commander = words(render("korvu-commander").text);
-    for (const Notice notice : {Notice::NoAnswer, Notice::NoData, Notice::TooLarge,
-                                Notice::XonXoffLostOnRead})
+    for (const Notice notice :
+         {Notice::NoAnswer, Notice::NoData, Notice::TooLarge, Notice::XonXoffLostOnRead})
         EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
             << NoticeText(notice).toStdString();
 }

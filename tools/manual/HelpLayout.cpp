@@ -83,7 +83,8 @@ HelpLayout ParseHelp(const QString& text) {
     QStringList indented;
     const auto flush = [&] {
         if (!paragraph.isEmpty())
-            layout.sections.last().blocks.append(HelpBlock{HelpBlock::Kind::Paragraph, paragraph, {}});
+            layout.sections.last().blocks.append(
+                HelpBlock{HelpBlock::Kind::Paragraph, paragraph, {}});
         if (!indented.isEmpty())
             layout.sections.last().blocks.append(indentedBlock(indented));
         paragraph.clear();

@@ -159,7 +159,8 @@ QString ManPage::Markup(const QString& words, bool keepBracketsTogether) {
     int depth = 0;
     for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
         if (!marked.isEmpty())
-            marked += depth > 0 && keepBracketsTogether ? QStringLiteral("\\ ") : QStringLiteral(" ");
+            marked +=
+                depth > 0 && keepBracketsTogether ? QStringLiteral("\\ ") : QStringLiteral(" ");
         marked += wordMarkup(word);
         depth += int(word.count(u'[')) - int(word.count(u']'));
     }

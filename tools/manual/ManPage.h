@@ -9,8 +9,7 @@
 class ManPage {
 public:
     // name as the program is called; title the few words of the NAME section.
-    ManPage(const QString& name, const QString& title, const QString& date,
-            const QString& source);
+    ManPage(const QString& name, const QString& title, const QString& date, const QString& source);
 
     void Section(const QString& title);
     void Subsection(const QString& title);

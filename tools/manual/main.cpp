@@ -73,8 +73,8 @@ void seeAlso(ManPage& page, const QStringList& pages) {
 }
 
 QString korvuPage(const QString& date) {
-    ManPage page(QStringLiteral("korvu"), QStringLiteral("the Korvu calculator from the command line"),
-                 date, Source);
+    ManPage page(QStringLiteral("korvu"),
+                 QStringLiteral("the Korvu calculator from the command line"), date, Source);
     const HelpLayout main = ParseHelp(MainHelp());
     page.Section(QStringLiteral("SYNOPSIS"));
     page.Synopsis(main.usage);
@@ -134,8 +134,9 @@ QString commanderPage(const QString& date) {
     page.Section(QStringLiteral("DESCRIPTION"));
     page.Blocks(help.sections.first().blocks);
     page.Text(CommanderWorkflow(), ManPage::Headings::AsSubsections);
-    sections(page, help, {{QStringLiteral("Options"), QStringLiteral("OPTIONS")},
-                          {QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
+    sections(page, help,
+             {{QStringLiteral("Options"), QStringLiteral("OPTIONS")},
+              {QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
     page.Section(QStringLiteral("DIAGNOSTICS"));
     page.Paragraph(QStringLiteral(
         "The window shows its notices in a box captioned \"Error\", and a failed step in a box "
@@ -151,16 +152,18 @@ QString commanderPage(const QString& date) {
 }
 
 QString simulatorPage(const QString& date) {
-    ManPage page(QStringLiteral("korvu-sim"),
-                 QStringLiteral("a simulated Korvu calculator on a pseudo-terminal or a serial port"),
-                 date, Source);
+    ManPage page(
+        QStringLiteral("korvu-sim"),
+        QStringLiteral("a simulated Korvu calculator on a pseudo-terminal or a serial port"), date,
+        Source);
     const HelpLayout help = ParseHelp(SimulatorHelp());
     page.Section(QStringLiteral("SYNOPSIS"));
     page.Synopsis(help.usage);
     page.Section(QStringLiteral("DESCRIPTION"));
     page.Blocks(help.sections.first().blocks);
-    sections(page, help, {{QStringLiteral("Options"), QStringLiteral("OPTIONS")},
-                          {QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
+    sections(page, help,
+             {{QStringLiteral("Options"), QStringLiteral("OPTIONS")},
+              {QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
     seeAlso(page, {QStringLiteral("korvu"), QStringLiteral("korvu-commander")});
     return page.Roff();
 }
