@@ -80,11 +80,12 @@ user may not open it (see SERIAL PORT ACCESS); 16, another program holds it. Bel
 the window says what stands in the way and the fix; "korvu doctor --port PORT" says the same
 on a terminal.)TXT";
 
-const char* const ConfigureFailed = R"TXT(The port does not take the settings: the adapter cannot
-run at the baud rate chosen. Choose another under Settings.)TXT";
+const char* const ConfigureFailed = R"TXT(The port does not take a setting: a baud rate the adapter
+cannot run at, or data bits, parity or stop bits it does not have. On Open the port is closed
+again. Choose another setting under Settings.)TXT";
 
-const char* const LineFailed = R"TXT(The line failed while a command used it, most often because
-the adapter was unplugged. Plug it in, Close and Open the port, and Connect again.)TXT";
+const char* const LineFailed = R"TXT(The line failed, most often because the adapter was
+unplugged; the port is closed. Plug it in, Open the port and Connect again.)TXT";
 
 const char* const NotOpen = R"TXT(A command found the port closed, as when Close was pressed
 while Connect, Read or Write waited. Open the port and Connect again.)TXT";

@@ -118,7 +118,3 @@ QString ManualText(const QString& topic) {
         return QString::fromUtf8(Examples);
     return {};
 }
-
-QStringList ManualTopics() {
-    return {"formats", "environment", "files", "examples"};
-}

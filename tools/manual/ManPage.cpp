@@ -1,5 +1,7 @@
 #include "ManPage.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPlaceholder(const QString& word) {
@@ -14,7 +16,7 @@ bool isPlaceholder(const QString& word) {
     return letter;
 }
 
-QString wordMarkup(const QString& word) {
+QString wordMarkup(const QString& word, bool synopsis) {
     qsizetype begin = 0;
     while (begin < word.size() && word[begin] == u'[')
         ++begin;
@@ -26,7 +28,12 @@ QString wordMarkup(const QString& word) {
     const QString after = ManPage::Escape(word.mid(end));
     if (core.isEmpty())
         return QStringLiteral("\\fB%1\\fR").arg(ManPage::Escape(word));
-    const char* font = !core.startsWith(u'-') && isPlaceholder(core) ? "I" : "B";
+    // In a synopsis a bracketed word in lower case ("[options]") stands for something too.
+    const bool lowerPlaceholder =
+        synopsis && begin > 0 && !core.isEmpty() &&
+        std::all_of(core.begin(), core.end(), [](QChar c) { return c.isLower(); });
+    const char* font =
+        lowerPlaceholder || (!core.startsWith(u'-') && isPlaceholder(core)) ? "I" : "B";
     return QStringLiteral("%1\\f%2%3\\fR%4")
         .arg(before, QLatin1String(font), ManPage::Escape(core), after);
 }
@@ -154,14 +161,13 @@ QString ManPage::Escape(const QString& text) {
     return escaped;
 }
 
-QString ManPage::Markup(const QString& words, bool keepBracketsTogether) {
+QString ManPage::Markup(const QString& words, bool synopsis) {
     QString marked;
     int depth = 0;
     for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
         if (!marked.isEmpty())
-            marked +=
-                depth > 0 && keepBracketsTogether ? QStringLiteral("\\ ") : QStringLiteral(" ");
-        marked += wordMarkup(word);
+            marked += depth > 0 && synopsis ? QStringLiteral("\\ ") : QStringLiteral(" ");
+        marked += wordMarkup(word, synopsis);
         depth += int(word.count(u'[')) - int(word.count(u']'));
     }
     return marked;

@@ -32,8 +32,8 @@ public:
     // Text as roff sees it: backslashes, minus signs and characters beyond ASCII escaped.
     static QString Escape(const QString& text);
     // A term or usage line: options in bold, placeholders (PORT, FILE.kvu) in italics, the
-    // rest in bold; within brackets the words do not break apart.
-    static QString Markup(const QString& words, bool keepBracketsTogether);
+    // rest in bold. In a synopsis the words within brackets do not break apart.
+    static QString Markup(const QString& words, bool synopsis);
 
 private:
     void line(const QString& text);
