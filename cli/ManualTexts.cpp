@@ -2,6 +2,8 @@
 
 #include "Listing.h"
 
+#include <QList>
+
 namespace {
 
 const char* const Formats =
