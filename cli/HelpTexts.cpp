@@ -43,18 +43,19 @@ the signal's number. Once "S" has told the calculator that a program follows, th
 sent in full first (at most the 1000 ms wait and the line's time), and korvu says so.
 )TXT";
 
-// The column where the summaries of the list of commands start, after two blanks of indent.
-constexpr qsizetype UsageWidth = 34;
+// In the list of commands the summaries start in this column; a longer usage gets two blanks.
+constexpr qsizetype SummaryColumn = 36;
 
 } // namespace
 
 QString MainHelp() {
     QString list = QStringLiteral("Commands:\n");
     for (const KorvuCommand* command : KorvuCommands()) {
-        for (const CommandSynopsis& line : command->listed)
-            list += QStringLiteral("  ") +
-                    QString::fromUtf8(line.usage).leftJustified(UsageWidth - 2) +
-                    QStringLiteral("  ") + QString::fromUtf8(line.summary) + u'\n';
+        for (const CommandSynopsis& line : command->listed) {
+            const QString usage = QStringLiteral("  ") + QString::fromUtf8(line.usage);
+            list += usage.leftJustified(SummaryColumn - 2) + QStringLiteral("  ") +
+                    QString::fromUtf8(line.summary) + u'\n';
+        }
     }
     return QString::fromUtf8(MainHead) + list + QString::fromUtf8(MainTail);
 }

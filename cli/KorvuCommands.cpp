@@ -1,6 +1,8 @@
 #include "KorvuCommand.h"
 
-// Each entry stands in its own file under commands/.
+// Each entry stands in its own file under commands/. A new command is its file, its name here
+// and its place in the list, which is the main help's order. Naming them here is also what
+// links their files in from the static library.
 extern const KorvuCommand PortsCommand, FindCommand, ReadCommand, WriteCommand, DiffCommand,
     DoctorCommand, ListCommand, AsmCommand, HelpCommand;
 
