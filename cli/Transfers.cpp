@@ -2,7 +2,6 @@
 
 #include "Causes.h"
 #include "CliError.h"
-#include "Commands.h"
 #include "Console.h"
 #include "StepDiff.h"
 
@@ -70,4 +69,17 @@ ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const 
     PrintOut(QStringLiteral("%1: %2 has %3, %4 has %5")
                  .arg(count, leftName, SizeText(left), rightName, SizeText(right)));
     return ExitCode::VerifyMismatch;
+}
+
+QString SizeText(const QByteArray& program) {
+    const qsizetype steps = program.size() / 2;
+    QString text = QStringLiteral("%1 %2").arg(steps).arg(steps == 1 ? "step" : "steps");
+    if (program.size() % 2)
+        text += QStringLiteral(" and a lone byte");
+    return text + QStringLiteral(" (%1 bytes)").arg(program.size());
+}
+
+QString DifferingStepsText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 step differs")
+                      : QStringLiteral("%1 steps differ").arg(count);
 }

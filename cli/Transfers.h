@@ -22,3 +22,8 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program);
 // they differ, a length difference included.
 ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
                          const QByteArray& right);
+
+// "4 steps (8 bytes)", "3 steps and a lone byte (7 bytes)"
+QString SizeText(const QByteArray& program);
+// "1 step differs", "3 steps differ"
+QString DifferingStepsText(qsizetype count);
