@@ -51,8 +51,8 @@ const HelpSection* sectionOf(const HelpLayout& layout, const QString& heading) {
     return nullptr;
 }
 
-// The sections of a help text under the page's own titles: each heading named in titles
-// becomes that section, the text before the first heading goes to the first title.
+// Parts of a help text as sections of the page: the part under each heading named in titles,
+// under the page's title for it.
 void sections(ManPage& page, const HelpLayout& layout,
               const QList<QPair<QString, QString>>& titles) {
     for (const auto& [heading, title] : titles) {
