@@ -47,15 +47,21 @@ korvu_apt_update() {
   export KORVU_APT_UPDATED=1
 }
 
-# korvu_install_packages PKG...: installs those of the packages that are missing (without the
-# recommended ones) and says which on stdout, as does apt-get; nothing when all are there.
+# korvu_install_packages [--quiet] PKG...: installs those of the packages that are missing
+# (without the recommended ones) and says which on stdout, as does apt-get; nothing when all are
+# there. --quiet drops apt-get's and dpkg's report of the steps (their errors still show).
 korvu_install_packages() {
-  local missing
+  local missing quiet=no
+  [[ "${1:-}" != --quiet ]] || { quiet=yes; shift; }
   mapfile -t missing < <(korvu_missing_packages "$@")
   ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}"
   korvu_apt_update || return
-  korvu_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+  if [[ $quiet == yes ]]; then
+    korvu_apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    korvu_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
 }
 
 # ---------------------------------------------------------------------------------------------
