@@ -23,6 +23,8 @@ const OptionRule Flow{"flow", 0, true};
 const OptionRule Trace{"trace"};
 const OptionRule Output{"output", 'o', true};
 const OptionRule Verify{"verify"};
+const OptionRule All{"all"};
+const OptionRule Dir{"dir", 0, true};
 
 struct Command {
     QString name;
@@ -184,14 +186,33 @@ ExitCode dispatch(const QString& command, const QList<QByteArray>& arguments) {
                            parsed->isSet("verify"));
     }
     if (command == u"write") {
-        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Verify}, 1, 1);
+        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Verify, All}, 1, 1);
         if (!parsed)
             return ExitCode::Ok;
+        // Several ports, or every port that answers: each with its own transfer, all at once.
+        if (parsed->isSet("all") || parsed->values("port").size() > 1) {
+            QStringList ports;
+            for (const QByteArray& port : parsed->values("port"))
+                ports << QFile::decodeName(port);
+            return MultiPortWriteCommand(lineOptions(command, *parsed), ports, parsed->isSet("all"),
+                                         file(*parsed, 0), parsed->isSet("verify"));
+        }
         const PortOptions options = portOptions(command, *parsed);
         return WriteCommand(options, file(*parsed, 0), parsed->isSet("verify"));
     }
     if (command == u"diff")
         return diff(command, arguments);
+    if (command == u"backup") {
+        const auto parsed = parse(command, arguments, {Port, Baud, Flow, Trace, Dir}, 0, 0);
+        if (!parsed)
+            return ExitCode::Ok;
+        QStringList extra;
+        for (const QByteArray& port : parsed->values("port"))
+            extra << QFile::decodeName(port);
+        if (parsed->isSet("dir") && parsed->value("dir").isEmpty())
+            UsageError(command, QStringLiteral("empty folder name"));
+        return BackupCommand(lineOptions(command, *parsed), extra, parsed->value("dir", "."));
+    }
     if (command == u"doctor") {
         const auto parsed = parse(command, arguments, {Port}, 0, 0);
         if (!parsed)

@@ -20,6 +20,15 @@ ExitCode DiffCommand(const FileArg& left, const FileArg& right);
 ExitCode DiffCommand(const PortOptions& options, const FileArg& file);
 // Every port the system lists, and the extra ones, with the line settings of options.
 ExitCode FindCommand(const PortOptions& options, const QStringList& extraPorts);
+// The program to several ports at once (ports), or with all to every port where a calculator
+// answers (the listed ones and ports); one line per port, and the exit status of the first that
+// failed.
+ExitCode MultiPortWriteCommand(const PortOptions& line, const QStringList& ports, bool all,
+                               const FileArg& input, bool verify);
+// The program of every calculator that answers (on the listed ports and extraPorts) into a new
+// file in folder each.
+ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
+                       const QByteArray& folder);
 // What stands in the way of each port (every listed one where none is given); 4 when one of
 // them cannot be opened.
 ExitCode DoctorCommand(const QStringList& ports);

@@ -13,8 +13,12 @@ Commands:
   find                              which port the calculator is on (sends AA to every port)
   read --port PORT -o FILE.kvu      read the calculator's program into a file
   write --port PORT FILE.kvu        write a program file into the calculator
+  write --port A --port B FILE.kvu  the same into several calculators at once
+  write --all FILE.kvu              into every calculator that answers (sends AA to every port)
   diff A.kvu B.kvu                  compare two programs step by step
   diff --port PORT FILE.kvu         compare a program file with the calculator's program
+  backup [--dir DIR]                save the program of every calculator that answers (sends
+                                    AA to every port), each into a new file
   doctor [--port PORT]...           why a port cannot be used, and the fix
   list FILE.kvu                     print a program, one step per line
   asm SOURCE.txt -o FILE.kvu        assemble a listing into a program file
@@ -28,7 +32,7 @@ keeps in ~/.config/korvu-commander/terminal.ini (under $XDG_CONFIG_HOME where th
 Options:
   -h, --help     this text; "korvu help COMMAND" describes a command
   --version      print the version and exit
-  --trace        (read, write, diff, find) every byte on the line to stderr
+  --trace        (read, write, diff, find, backup) every byte on the line to stderr
 
 Exit status:
   0  success, and for diff: the programs are equal
@@ -117,6 +121,8 @@ on stderr.
 
 const char* const Write =
     R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] FILE.kvu
+       korvu write --port PORT --port PORT... [OPTIONS] FILE.kvu
+       korvu write --all [--port PORT]... [OPTIONS] FILE.kvu
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
@@ -125,9 +131,48 @@ bytes), then gives the calculator 1000 ms to store it. A file of more than 200 b
 program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. An empty
 program is written too, with a notice on stderr.
 
+With several ports, each gets its own Connect, Write and with --verify read-back, all at the
+same time, each with its own waits. The file is read and judged once, before any port is opened. One line per
+port tells how it went, on stdout
+
+  PORT: written, 4 steps (8 bytes), verified; version VERSION
+
+or on stderr why it failed. A port that fails stops no other; the exit status is that of the
+first port, in the order given, that failed.
+
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
              status is 6; an empty program cannot be verified (exit 7)
+  --all      write to every port where a calculator answers. This sends the byte AA
+             (Connect) to every serial port the system lists, and to each PORT given, as
+             "korvu find" does, so use it only where no other device minds that byte. Ports
+             that do not answer are skipped and named on stderr; none answering is exit 5
+)TXT";
+
+const char* const Backup =
+    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--baud RATE] [--flow MODE] [--trace]
+
+Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
+serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
+where no other device minds that byte. Each port that answers then gets its own Connect and
+Read, all at the same time, and its program goes unchanged into a new file in DIR:
+
+  PORT-VERSION-YYYYmmdd-HHMMSS.kvu
+
+PORT is the port's own name (ttyUSB0), VERSION the calculator's version text, at most 32
+characters of it; in both, any character but letters, digits, ".", "_" and "-" becomes "_".
+A file of that name is never overwritten: that program is not saved. One line per port says
+where its program went, or on stderr why it did not; ports that do not answer are skipped and
+named on stderr, and an odd byte count is pointed out there.
+
+Exit status 0 when the program of every calculator that answered was saved, 5 when none
+answered, otherwise that of the first port that failed: 4 or 5 for the port or the
+calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
+new files (exit 3, before any port is asked).
+
+  --dir DIR     where the files go (default: the current folder)
+  --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
+                may be given more than once
 )TXT";
 
 const char* const Diff =
@@ -233,6 +278,9 @@ QString CommandHelp(const QString& command) {
         return QString::fromUtf8(Read) + portOptions(" (required\n");
     if (command == u"write")
         return QString::fromUtf8(Write) + portOptions(" (required\n");
+    if (command == u"backup")
+        return QString::fromUtf8(Backup) + QStringLiteral("\nLine options:\n") +
+               QString::fromUtf8(LineOptions);
     if (command == u"diff")
         return QString::fromUtf8(Diff) +
                portOptions(
@@ -249,5 +297,5 @@ QString CommandHelp(const QString& command) {
 }
 
 QStringList CommandNames() {
-    return {"ports", "find", "read", "write", "diff", "doctor", "list", "asm", "help"};
+    return {"ports", "find", "read", "write", "diff", "backup", "doctor", "list", "asm", "help"};
 }

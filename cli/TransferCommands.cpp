@@ -19,11 +19,6 @@ QString oneLine(QString text) {
     return text.simplified();
 }
 
-QString countText(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 step differs")
-                      : QStringLiteral("%1 steps differ").arg(count);
-}
-
 } // namespace
 
 ExitCode PortsCommand() {
@@ -66,7 +61,7 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
                 throw CliError(ExitCode::VerifyMismatch,
                                QStringLiteral("verify failed: the two reads differ, %1; the "
                                               "second read %2\n  %3")
-                                   .arg(countText(differences.size()), SizeText(again),
+                                   .arg(StepsDifferText(differences.size()), SizeText(again),
                                         differences.join(QStringLiteral("\n  "))));
         }
     }
@@ -84,18 +79,7 @@ ExitCode ReadCommand(const PortOptions& options, const FileArg& output, bool ver
 
 ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool verify) {
     // Refused here, before the port is touched.
-    const QByteArray program = LoadProgramNotListing(input);
-    RefuseFlowControlBytes(options, input.shownAsInput(), program);
-    // After "S" the calculator takes what follows as the program until the line goes quiet:
-    // with no program bytes, the Connect of a read-back would become its program.
-    if (program.isEmpty() && verify)
-        throw CliError(ExitCode::BadProgram,
-                       QStringLiteral("%1: the program is empty: --verify would have nothing to "
-                                      "read back; write it without --verify")
-                           .arg(input.shownAsInput()));
-    if (program.isEmpty())
-        PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
-                     .arg(input.shownAsInput()));
+    const QByteArray program = ProgramToWrite(options, input, verify);
     Progress progress(!options.trace && StdoutIsTerminal());
     LinkSession session(options, progress);
     session.open();
@@ -110,13 +94,7 @@ ExitCode WriteCommand(const PortOptions& options, const FileArg& input, bool ver
     session.connect();
     const QByteArray readBack = session.read();
     progress.clear();
-    const QStringList differences = StepDifferences(program, readBack);
-    if (!differences.isEmpty()) {
-        throw CliError(ExitCode::VerifyMismatch,
-                       QStringLiteral("verify failed: %1; read back %2\n  %3")
-                           .arg(countText(differences.size()), SizeText(readBack),
-                                differences.join(QStringLiteral("\n  "))));
-    }
+    CheckReadBack(program, readBack);
     PrintOut(QStringLiteral("Verified: ") + SizeText(readBack));
     return ExitCode::Ok;
 }

@@ -4,6 +4,7 @@
 #include "CliError.h"
 #include "Commands.h"
 #include "Console.h"
+#include "ProgramFiles.h"
 #include "StepDiff.h"
 
 namespace {
@@ -55,6 +56,37 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program) {
                  .arg(program.size()));
 }
 
+QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify) {
+    const QByteArray program = LoadProgramNotListing(input);
+    RefuseFlowControlBytes(options, input.shownAsInput(), program);
+    // After "S" the calculator takes what follows as the program until the line goes quiet:
+    // with no program bytes, the Connect of a read-back would become its program.
+    if (program.isEmpty() && verify)
+        throw CliError(ExitCode::BadProgram,
+                       QStringLiteral("%1: the program is empty: --verify would have nothing to "
+                                      "read back; write it without --verify")
+                           .arg(input.shownAsInput()));
+    if (program.isEmpty())
+        PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
+                     .arg(input.shownAsInput()));
+    return program;
+}
+
+QString StepsDifferText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 step differs")
+                      : QStringLiteral("%1 steps differ").arg(count);
+}
+
+void CheckReadBack(const QByteArray& written, const QByteArray& readBack) {
+    const QStringList differences = StepDifferences(written, readBack);
+    if (differences.isEmpty())
+        return;
+    throw CliError(ExitCode::VerifyMismatch,
+                   QStringLiteral("verify failed: %1; read back %2\n  %3")
+                       .arg(StepsDifferText(differences.size()), SizeText(readBack),
+                            differences.join(QStringLiteral("\n  "))));
+}
+
 ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
                          const QByteArray& right) {
     const QStringList lines = ListingDifferences(left, right);
@@ -65,8 +97,7 @@ ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const 
             QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
         return ExitCode::Ok;
     }
-    const QString count = lines.size() == 1 ? QStringLiteral("1 step differs")
-                                            : QStringLiteral("%1 steps differ").arg(lines.size());
+    const QString count = StepsDifferText(lines.size());
     PrintOut(QStringLiteral("%1: %2 has %3, %4 has %5")
                  .arg(count, leftName, SizeText(left), rightName, SizeText(right)));
     return ExitCode::VerifyMismatch;

@@ -1,0 +1,130 @@
+#include "Causes.h"
+#include "CliError.h"
+#include "Commands.h"
+#include "Console.h"
+#include "PortSurvey.h"
+#include "PortThreads.h"
+#include "ProgramFile.h"
+#include "Transfers.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A version text can be anything the line brought: only this much of it goes into a file name.
+constexpr qsizetype VersionNameChars = 32;
+
+// Letters, digits, ".", "_" and "-" as they are; anything else, a path separator above all,
+// becomes "_".
+QByteArray namePart(const QByteArray& text) {
+    QByteArray part;
+    for (const char c : text) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        part += kept ? c : '_';
+    }
+    return part;
+}
+
+// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's own name, the version and the time.
+QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
+    QByteArray portPart = namePart(QFileInfo(port).fileName().toUtf8());
+    // Never a hidden file.
+    if (portPart.startsWith('.'))
+        portPart[0] = '_';
+    if (portPart.isEmpty())
+        portPart = "port";
+    QByteArray versionPart = namePart(version.trimmed()).left(VersionNameChars);
+    if (versionPart.isEmpty())
+        versionPart = "unknown";
+    return portPart + '-' + versionPart + '-' +
+           at.toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + ".kvu";
+}
+
+// The folder must be there and take new files before any port is asked.
+void checkFolder(const QByteArray& folder) {
+#ifdef Q_OS_UNIX
+    const auto refuse = [&folder](int error) {
+        throw CliError(ExitCode::FileError, QStringLiteral("%1: %2").arg(
+                                                ShownName(folder), FileCause(error, folder)));
+    };
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        refuse(errno);
+    if (!S_ISDIR(st.st_mode))
+        refuse(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        refuse(errno);
+#else
+    if (!QFileInfo(QFile::decodeName(folder)).isDir())
+        throw CliError(ExitCode::FileError,
+                       QStringLiteral("%1: no such folder").arg(ShownName(folder)));
+#endif
+}
+
+struct Backup {
+    QByteArray version;
+    QByteArray program;
+};
+
+} // namespace
+
+ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
+                       const QByteArray& folder) {
+    checkFolder(folder);
+    NoteFlowControlLoss(line);
+    const PortSurvey survey = SurveyPorts(line, extraPorts);
+    NoteSilentPorts(survey);
+    QList<PortOptions> ports;
+    for (const PortAnswer& answer : survey.answered) {
+        PortOptions options = line;
+        options.port = answer.port;
+        ports << options;
+    }
+
+    QList<Backup> backups(ports.size());
+    const QList<PortOutcome> outcomes =
+        RunOnPorts(ports, [&backups](qsizetype index, LinkSession& session) {
+            backups[index].version = session.connect();
+            backups[index].program = session.read();
+        });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ExitCode result = ExitCode::Ok;
+    const auto fail = [&result](ExitCode code, const QString& message) {
+        PrintErr(QStringLiteral("korvu: ") + message);
+        if (result == ExitCode::Ok)
+            result = code;
+    };
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        if (outcomes[i].code != ExitCode::Ok) {
+            fail(outcomes[i].code, PortFailureText(ports[i], outcomes[i]));
+            continue;
+        }
+        const Backup& backup = backups[i];
+        NoteOddCount(ports[i], backup.program);
+        const QByteArray name = backupName(ports[i].port, backup.version, now);
+        const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        // Only a new file: an older backup of the same name is never overwritten.
+        if (const int error = TryCreateFile(path, backup.program)) {
+            fail(ExitCode::FileError,
+                 QStringLiteral("%1: %2: %3")
+                     .arg(ShownPort(ports[i].port), ShownName(path),
+                          IsNameTaken(error)
+                              ? QStringLiteral("a file of that name is there already; it is "
+                                               "left as it is and this program is not saved")
+                              : FileCause(error, path)));
+            continue;
+        }
+        PrintOut(QStringLiteral("%1: saved %2 as %3")
+                     .arg(ShownPort(ports[i].port), SizeText(backup.program), ShownName(path)));
+    }
+    return result;
+}
