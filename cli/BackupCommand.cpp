@@ -50,22 +50,23 @@ QByteArray backupName(const QString& port, const QByteArray& version, const QDat
 
 // The folder must be there and take new files before any port is asked.
 void checkFolder(const QByteArray& folder) {
-#ifdef Q_OS_UNIX
-    const auto refuse = [&folder](int error) {
-        throw CliError(ExitCode::FileError, QStringLiteral("%1: %2").arg(
-                                                ShownName(folder), FileCause(error, folder)));
+    const auto refuse = [&folder](const QString& cause) {
+        throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
     };
+#ifdef Q_OS_UNIX
     struct stat st {};
     if (::stat(folder.constData(), &st) != 0)
-        refuse(errno);
+        refuse(errno == ENOENT ? QStringLiteral("no such folder") : FileCause(errno, folder));
     if (!S_ISDIR(st.st_mode))
-        refuse(ENOTDIR);
+        refuse(QStringLiteral("is no folder"));
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        refuse(errno);
+        refuse(FileCause(errno, folder));
 #else
-    if (!QFileInfo(QFile::decodeName(folder)).isDir())
-        throw CliError(ExitCode::FileError,
-                       QStringLiteral("%1: no such folder").arg(ShownName(folder)));
+    const QFileInfo info(QFile::decodeName(folder));
+    if (!info.exists())
+        refuse(QStringLiteral("no such folder"));
+    if (!info.isDir())
+        refuse(QStringLiteral("is no folder"));
 #endif
 }
 

@@ -86,7 +86,8 @@ void NoteSilentPorts(const PortSurvey& survey) {
     QStringList shown;
     for (const QString& port : survey.silent)
         shown << ShownPort(port);
-    PrintErr(QStringLiteral("korvu: no answer on %1; skipped").arg(shown.join(QStringLiteral(", "))));
+    PrintErr(
+        QStringLiteral("korvu: no answer on %1; skipped").arg(shown.join(QStringLiteral(", "))));
 }
 
 PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts) {
