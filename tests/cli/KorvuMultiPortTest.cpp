@@ -66,8 +66,8 @@ TEST(KorvuMultiPort, WritesEveryPortAtOnceAndExitsAsTheFirstThatFailed) {
               ": verify failed: 1 step differs; read back 3 steps (6 bytes)\n"
               "  step 01: expected FF 0E, got 00 0E\n"}},
         {"the silent calculator fails first",
-         KorvuRun({"write", "--port", silent[1].port(), "--port", good[2].port(), "--port",
-                   Missing, "--port", faulty[1].port(), file}),
+         KorvuRun({"write", "--port", silent[1].port(), "--port", good[2].port(), "--port", Missing,
+                   "--port", faulty[1].port(), file}),
          5,
          writtenLine(good[2], false) + writtenLine(faulty[1], false),
          {"korvu: " + silent[1].port() + ": the calculator does not answer\n",
@@ -191,13 +191,11 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const QRegularExpression line(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(
-                                                    saved[i].line.port() + ": saved " +
-                                                    saved[i].size + " as " + all + "/" +
-                                                    QFileInfo(saved[i].line.port()).fileName() +
-                                                    "-" + saved[i].version + "-") +
-                                                "[0-9]{8}-[0-9]{6}\\.kvu"));
+        const QRegularExpression line(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(saved[i].line.port() + ": saved " + saved[i].size + " as " +
+                                       all + "/" + QFileInfo(saved[i].line.port()).fileName() +
+                                       "-" + saved[i].version + "-") +
+            "[0-9]{8}-[0-9]{6}\\.kvu"));
         ASSERT_TRUE(line.match(lines[i]).hasMatch()) << lines[i].toStdString();
         EXPECT_EQ(readFile(lines[i].section(" as ", 1)), saved[i].program);
     }
@@ -221,10 +219,10 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
                            "/[^ ]+\\.kvu: a file of that name is there already; it is left as it "
                            "is and this program is not saved\n")))
         << backupTaken.err.toStdString();
-    EXPECT_TRUE(backupTaken.out.startsWith((beside.port() + ": saved 1 step (2 bytes) as " + taken +
-                                            "/" + QFileInfo(beside.port()).fileName() +
-                                            "-KORVU_2.0-")
-                                               .toUtf8()))
+    EXPECT_TRUE(
+        backupTaken.out.startsWith((beside.port() + ": saved 1 step (2 bytes) as " + taken + "/" +
+                                    QFileInfo(beside.port()).fileName() + "-KORVU_2.0-")
+                                       .toUtf8()))
         << backupTaken.out.constData();
     for (const QString& path : older)
         EXPECT_EQ(readFile(path), "an older backup") << path.toStdString();
@@ -284,16 +282,15 @@ TEST(KorvuMultiPort, AStopClosesEveryPort) {
     for (Stop& s : stops) {
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(tcgetattr(s.lines[i].sim.ptySlaveDescriptor(), &s.before[i]), 0);
-        QObject::connect(&s.lines[0].sim, &KorvuSimulator::commandReceived,
-                         [&s, &clock](quint8 c) {
-                             if (c != s.command || s.sentAtMs >= 0)
-                                 return;
-                             for (int i = 0; i < 3; ++i)
-                                 s.locks[i] = lockFileOf(s.lines[i].port());
-                             ASSERT_GT(s.run.pid, 0);
-                             ::kill(pid_t(s.run.pid), s.signal);
-                             s.sentAtMs = clock.elapsed();
-                         });
+        QObject::connect(&s.lines[0].sim, &KorvuSimulator::commandReceived, [&s, &clock](quint8 c) {
+            if (c != s.command || s.sentAtMs >= 0)
+                return;
+            for (int i = 0; i < 3; ++i)
+                s.locks[i] = lockFileOf(s.lines[i].port());
+            ASSERT_GT(s.run.pid, 0);
+            ::kill(pid_t(s.run.pid), s.signal);
+            s.sentAtMs = clock.elapsed();
+        });
     }
     clock.start();
     runAll({&stopConnect, &stopWrite});
