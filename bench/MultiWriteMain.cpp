@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sim = Bench::simOption();
-    const QCommandLineOption korvuOption(QStringLiteral("korvu"), QStringLiteral("The korvu program."),
-                                         QStringLiteral("PATH"));
+    const QCommandLineOption korvuOption(
+        QStringLiteral("korvu"), QStringLiteral("The korvu program."), QStringLiteral("PATH"));
     const QCommandLineOption runsOption(QStringLiteral("runs"),
                                         QStringLiteral("Rounds of both writes (default 5)."),
                                         QStringLiteral("N"), QStringLiteral("5"));
@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
     parser.addOptions({sim, korvuOption, runsOption, portsOption});
     parser.process(app);
     const QString simPath = Bench::simulatorPath(parser, sim);
-    const QString korvu = parser.isSet(korvuOption)
-                              ? parser.value(korvuOption)
-                              : QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("../cli/korvu"));
+    const QString korvu =
+        parser.isSet(korvuOption)
+            ? parser.value(korvuOption)
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../cli/korvu"));
     const int runs = qMax(1, parser.value(runsOption).toInt());
     const int ports = qMax(2, parser.value(portsOption).toInt());
 

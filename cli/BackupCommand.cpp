@@ -8,6 +8,7 @@
 #include "Transfers.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
