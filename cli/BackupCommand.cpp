@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <vector>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +92,13 @@ ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
         ports << options;
     }
 
-    QList<Backup> backups(ports.size());
+    // One slot per port thread, each written by its own thread only.
+    std::vector<Backup> backups(size_t(ports.size()));
     const QList<PortOutcome> outcomes =
         RunOnPorts(ports, [&backups](qsizetype index, LinkSession& session) {
-            backups[index].version = session.connect();
-            backups[index].program = session.read();
+            Backup& backup = backups[size_t(index)];
+            backup.version = session.connect();
+            backup.program = session.read();
         });
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -110,7 +113,7 @@ ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
             fail(outcomes[i].code, PortFailureText(ports[i], outcomes[i]));
             continue;
         }
-        const Backup& backup = backups[i];
+        const Backup& backup = backups[size_t(i)];
         NoteOddCount(ports[i], backup.program);
         const QByteArray name = backupName(ports[i].port, backup.version, now);
         const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 // The device a port name stands for, so that two names of one port are known as one.
@@ -52,10 +54,11 @@ ExitCode MultiPortWriteCommand(const PortOptions& line, const QStringList& ports
             targets << target(port);
     }
 
-    QList<QByteArray> versions(targets.size());
+    // One slot per port thread, each written by its own thread only.
+    std::vector<QByteArray> versions(size_t(targets.size()));
     const QList<PortOutcome> outcomes =
         RunOnPorts(targets, [&](qsizetype index, LinkSession& session) {
-            versions[index] = session.connect();
+            versions[size_t(index)] = session.connect();
             session.write(program);
             if (!verify)
                 return;
@@ -75,7 +78,7 @@ ExitCode MultiPortWriteCommand(const PortOptions& line, const QStringList& ports
         PrintOut(QStringLiteral("%1: written, %2%3; version %4")
                      .arg(ShownPort(targets[i].port), SizeText(program),
                           verify ? QStringLiteral(", verified") : QString(),
-                          ShownVersion(versions[i])));
+                          ShownVersion(versions[size_t(i)])));
     }
     return result;
 }
