@@ -14,7 +14,7 @@ struct StartArguments {
 
 StartArguments ParseStartArguments(int argc, const char* const* argv);
 
-// The text of --help; help2man builds the manual page from it.
+// The text of --help; the manual page is made from it too (tools/manual).
 std::string UsageText();
 
 // Without a display to show the window on, the message that says so; nothing where there is

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The texts of "korvu --help" and "korvu help COMMAND".
+// The texts of "korvu --help" and "korvu help COMMAND", from the table of commands
+// (KorvuCommand.h).
 QString MainHelp();
 // Empty for an unknown command.
 QString CommandHelp(const QString& command);
+// In the order the main help lists them.
 QStringList CommandNames();

@@ -2,7 +2,6 @@
 
 #include "Causes.h"
 #include "CliError.h"
-#include "Commands.h"
 #include "Console.h"
 #include "ProgramFiles.h"
 #include "StepDiff.h"
@@ -72,18 +71,13 @@ QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool
     return program;
 }
 
-QString StepsDifferText(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 step differs")
-                      : QStringLiteral("%1 steps differ").arg(count);
-}
-
 void CheckReadBack(const QByteArray& written, const QByteArray& readBack) {
     const QStringList differences = StepDifferences(written, readBack);
     if (differences.isEmpty())
         return;
     throw CliError(ExitCode::VerifyMismatch,
                    QStringLiteral("verify failed: %1; read back %2\n  %3")
-                       .arg(StepsDifferText(differences.size()), SizeText(readBack),
+                       .arg(DifferingStepsText(differences.size()), SizeText(readBack),
                             differences.join(QStringLiteral("\n  "))));
 }
 
@@ -97,8 +91,21 @@ ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const 
             QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
         return ExitCode::Ok;
     }
-    const QString count = StepsDifferText(lines.size());
+    const QString count = DifferingStepsText(lines.size());
     PrintOut(QStringLiteral("%1: %2 has %3, %4 has %5")
                  .arg(count, leftName, SizeText(left), rightName, SizeText(right)));
     return ExitCode::VerifyMismatch;
+}
+
+QString SizeText(const QByteArray& program) {
+    const qsizetype steps = program.size() / 2;
+    QString text = QStringLiteral("%1 %2").arg(steps).arg(steps == 1 ? "step" : "steps");
+    if (program.size() % 2)
+        text += QStringLiteral(" and a lone byte");
+    return text + QStringLiteral(" (%1 bytes)").arg(program.size());
+}
+
+QString DifferingStepsText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 step differs")
+                      : QStringLiteral("%1 steps differ").arg(count);
 }

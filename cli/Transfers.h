@@ -25,10 +25,13 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program);
 QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify);
 // Throws VerifyMismatch, listing the steps, where the program read back is not the one written.
 void CheckReadBack(const QByteArray& written, const QByteArray& readBack);
-// "1 step differs", "3 steps differ"
-QString StepsDifferText(qsizetype count);
 
 // Prints the differing steps of two programs and a summary line on stdout; VerifyMismatch when
 // they differ, a length difference included.
 ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
                          const QByteArray& right);
+
+// "4 steps (8 bytes)", "3 steps and a lone byte (7 bytes)"
+QString SizeText(const QByteArray& program);
+// "1 step differs", "3 steps differ"
+QString DifferingStepsText(qsizetype count);

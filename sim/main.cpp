@@ -3,6 +3,7 @@
 
 #include "FloodSender.h"
 #include "KorvuSimulator.h"
+#include "SimulatorHelp.h"
 #include "config-korvu.h"
 
 #include <QCommandLineParser>
@@ -117,61 +118,36 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("korvu-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVU_VERSION));
 
+    // The options' descriptions live in SimulatorHelp(), which --help prints.
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A Korvu calculator for the commander: answers Connect (0xAA) with its "
-                       "version, Read (\"R\") with its program, stores the program of a Write "
-                       "(\"S\").\nWithout --port it creates a pseudo-terminal and prints its "
-                       "device name as the first line."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Use the serial port DEVICE instead of a "
-                                                 "pseudo-terminal."),
-                                  QStringLiteral("DEVICE"));
-    const QCommandLineOption baud(QStringLiteral("baud"),
-                                  QStringLiteral("Baud rate of --port (default 9600)."),
-                                  QStringLiteral("N"), QStringLiteral("9600"));
+    // "--help-all" is Qt's longer help; it shows the same text.
+    const QCommandLineOption help(QStringList{QStringLiteral("?"), QStringLiteral("h"),
+                                              QStringLiteral("help"), QStringLiteral("help-all")});
+    parser.addOption(help);
+    const auto valued = [](const char* name, const char* valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(),
+                                  QString::fromLatin1(valueName));
+    };
+    const QCommandLineOption port = valued("port", "DEVICE");
+    QCommandLineOption baud = valued("baud", "N");
+    baud.setDefaultValue(QStringLiteral("9600"));
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption version(
-        QStringLiteral("version-text"),
-        QStringLiteral("Version text answered to Connect (default \"%1\").")
-            .arg(QString::fromLatin1(KorvuSimulator::defaultVersion())),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption program(QStringLiteral("program"),
-                                     QStringLiteral("Load the calculator's program from FILE."),
-                                     QStringLiteral("FILE.kvu"));
-    const QCommandLineOption save(QStringLiteral("save"),
-                                  QStringLiteral("Write each program received by Write to FILE."),
-                                  QStringLiteral("FILE.kvu"));
-    const QCommandLineOption link(
-        QStringLiteral("link"),
-        QStringLiteral("Make PATH a symbolic link to the device while running."),
-        QStringLiteral("PATH"));
-    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing."));
-    const QCommandLineOption delay(QStringLiteral("delay"),
-                                   QStringLiteral("Answer each command MS milliseconds late."),
-                                   QStringLiteral("MS"));
-    const QCommandLineOption echo(
-        QStringLiteral("echo"),
-        QStringLiteral("Send back every byte received, as a loopback cable or an echoing "
-                       "adapter does; with --silent nothing else."));
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Log each command and byte count to stderr."));
-    const QCommandLineOption flood(
-        QStringLiteral("flood"),
-        QStringLiteral("Keep sending bytes nobody asked for, RATE bytes a second."),
-        QStringLiteral("RATE"));
+    const QCommandLineOption version = valued("version-text", "TEXT");
+    const QCommandLineOption program = valued("program", "FILE.kvu");
+    const QCommandLineOption save = valued("save", "FILE.kvu");
+    const QCommandLineOption link = valued("link", "PATH");
+    const QCommandLineOption silent(QStringLiteral("silent"));
+    const QCommandLineOption delay = valued("delay", "MS");
+    const QCommandLineOption echo(QStringLiteral("echo"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption flood = valued("flood", "RATE");
     parser.addOptions({port, baud, version, program, save, link, silent, delay, echo, verbose});
     parser.addOption(flood);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        // The program's name, not the path it was started from.
-        QString text = parser.helpText();
-        const qsizetype usageEnd = text.indexOf(u'\n');
-        text.replace(0, usageEnd, QStringLiteral("Usage: korvu-sim [options]"));
-        std::fputs(qPrintable(text), stdout);
+        std::fputs(qPrintable(SimulatorHelp()), stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {

@@ -74,6 +74,11 @@ void MakeSettingsFolder(const QString& folder) {
     }
 }
 
+QString SettingsFolderMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2")
+        .arg(path, reason);
+}
+
 QString SettingsFolderRefusal(const QString& folder) {
 #ifdef Q_OS_UNIX
     struct stat st;
@@ -95,8 +100,7 @@ QString SettingsFolderRefusal(const QString& folder) {
         reason = QStringLiteral("Writable by group or others: \"chmod go-w %1\".").arg(quoted);
     if (reason.isEmpty())
         return {};
-    return QStringLiteral("Ordner %1 wird f\u00fcr terminal.ini nicht benutzt. %2")
-        .arg(path, reason);
+    return SettingsFolderMessage(path, reason);
 #else
     Q_UNUSED(folder);
     return {};

@@ -1,5 +1,6 @@
 # bash completion for korvu: commands, options, their values, files, and port names from
-# "korvu ports".
+# "korvu ports". The words of commands and options follow korvu's table of commands
+# (cli/KorvuCommand.h): a test compares them.
 
 _korvu_ports() {
     # The first column of "korvu ports", from the korvu being completed.
@@ -83,10 +84,7 @@ _korvu() {
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;
-    help)
-        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-        return 0
-        ;;
+    help) options="--help" ;;
     *) return 0 ;;
     esac
     if [[ $cur == -* ]]; then
@@ -94,6 +92,7 @@ _korvu() {
         return 0
     fi
     case $command in
+    help) COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
     write | diff | list) _korvu_files "$cur" kvu ;;
     asm) _korvu_files "$cur" txt ;;
     esac

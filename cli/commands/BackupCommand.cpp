@@ -1,7 +1,8 @@
 #include "Causes.h"
 #include "CliError.h"
-#include "Commands.h"
+#include "CommandOptions.h"
 #include "Console.h"
+#include "KorvuCommand.h"
 #include "PortSurvey.h"
 #include "PortThreads.h"
 #include "ProgramFile.h"
@@ -19,6 +20,8 @@
 #endif
 
 namespace {
+
+constexpr OptionRule DirOption{"dir", 0, true};
 
 // A version text can be anything the line brought: only this much of it goes into a file name.
 constexpr qsizetype VersionNameChars = 32;
@@ -77,10 +80,9 @@ struct Backup {
     QByteArray program;
 };
 
-} // namespace
-
-ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
-                       const QByteArray& folder) {
+// The program of every calculator that answers (on the listed ports and extraPorts) into a new
+// file in folder each.
+ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QByteArray& folder) {
     checkFolder(folder);
     NoteFlowControlLoss(line);
     const PortSurvey survey = SurveyPorts(line, extraPorts);
@@ -133,3 +135,48 @@ ExitCode BackupCommand(const PortOptions& line, const QStringList& extraPorts,
     }
     return result;
 }
+
+ExitCode run(const QString& command, const Arguments& arguments) {
+    if (arguments.isSet("dir") && arguments.value("dir").isEmpty())
+        UsageError(command, QStringLiteral("empty folder name"));
+    return backUp(LineOptions(command, arguments), PortsGiven(arguments),
+                  arguments.value("dir", "."));
+}
+
+const char* const Help =
+    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--baud RATE] [--flow MODE] [--trace]
+
+Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
+serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
+where no other device minds that byte. Each port that answers then gets its own Connect and
+Read, all at the same time, and its program goes unchanged into a new file in DIR:
+
+  PORT-VERSION-YYYYmmdd-HHMMSS.kvu
+
+PORT is the port's own name (ttyUSB0), VERSION the calculator's version text, at most 32
+characters of it; in both, any character but letters, digits, ".", "_" and "-" becomes "_".
+A file of that name is never overwritten: that program is not saved. One line per port says
+where its program went, or on stderr why it did not; ports that do not answer are skipped and
+named on stderr, and an odd byte count is pointed out there.
+
+Exit status 0 when the program of every calculator that answered was saved, 5 when none
+answered, otherwise that of the first port that failed: 4 or 5 for the port or the
+calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
+new files (exit 3, before any port is asked).
+
+  --dir DIR     where the files go (default: the current folder)
+  --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
+                may be given more than once
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand BackupCommand{
+    .name = "backup",
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption},
+    .fewest = 0,
+    .most = 0,
+    .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},
+    .help = QString::fromUtf8(Help) + QStringLiteral("\nLine options:\n") + LineOptionsHelp(),
+    .run = run,
+};

@@ -1,6 +1,7 @@
 #include "Causes.h"
-#include "Commands.h"
+#include "CommandOptions.h"
 #include "Console.h"
+#include "KorvuCommand.h"
 #include "PortDiagnosis.h"
 #include "TComPort.h"
 
@@ -37,9 +38,9 @@ bool examine(const QString& port) {
     return false;
 }
 
-} // namespace
-
-ExitCode DoctorCommand(const QStringList& ports) {
+// What stands in the way of each port (every listed one where none is given); 4 when one of
+// them cannot be opened.
+ExitCode examineAll(const QStringList& ports) {
     QStringList names = ports;
     if (names.isEmpty()) {
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -63,3 +64,46 @@ ExitCode DoctorCommand(const QStringList& ports) {
         allOpen = examine(name) && allOpen;
     return allOpen ? ExitCode::Ok : ExitCode::PortError;
 }
+
+ExitCode run(const QString&, const Arguments& arguments) {
+    QStringList ports = PortsGiven(arguments);
+    if (ports.isEmpty()) {
+        const QString fallback = FallbackPort();
+        if (!fallback.isEmpty())
+            ports << fallback;
+    }
+    return examineAll(ports);
+}
+
+const char* const Help = R"TXT(Usage: korvu doctor [--port PORT]...
+
+Looks at each PORT given, or without one at the port KORVU_PORT or the commander's
+terminal.ini names, or else at every serial port the system lists, and prints what stands in
+the way of using it:
+
+  device     the device it names, its owner, group and mode, and whether this user may open it
+  lock file  the port's lock file and the process it names, running or ended
+  held by    other processes that have the device open, where this user can see them
+  by-id      the stable names of the adapter under /dev/serial/by-id
+  brltty     whether the braille display service runs (it takes CH340 and CP210x adapters)
+
+Then it opens the port (no byte is sent) and, where that fails, says why and what to do:
+"sudo adduser USER dialout" and logging in again, the command that removes a lock file left
+by an ended program, the program that holds the port, how to stop brltty. Exit status 0 when
+every port opens, 4 when one does not (or none is there).
+
+  --port PORT   a port to look at; may be given more than once
+  -h, --help    this text
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand DoctorCommand{
+    .name = "doctor",
+    .options = {PortOption},
+    .fewest = 0,
+    .most = 0,
+    .listed = {{"doctor [--port PORT]...", "why a port cannot be used, and the fix"}},
+    .help = QString::fromUtf8(Help),
+    .run = run,
+};

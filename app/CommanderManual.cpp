@@ -1,0 +1,204 @@
+#include "CommanderManual.h"
+
+#include "Application.h"
+#include "EComPort.h"
+#include "FileCauses.h"
+#include "HexCodec.h"
+#include "NoticeTexts.h"
+#include "SettingsLocation.h"
+#include "WindowActions.h"
+
+#include <cerrno>
+
+namespace {
+
+const char* const Workflow =
+    R"TXT(The window has three groups: UART (the serial port), Korvu (the link with the calculator)
+and Program (the program in memory, one row a step under PC, Code and Adr).
+
+Settings and Open:
+  Settings   the port, baud rate and flow control, which terminal.ini keeps (data bits, stop
+             bits and parity are offered too, but not kept). The port may be typed in, such as a name under
+             /dev/serial/by-id/. The calculator's line runs at 8 data bits, no parity and 1
+             stop bit; flow control None or Hardware lets every byte pass.
+  Open       opens the port and enables Connect; the button then reads Close, which closes
+             the port again. The port stays open until Close or the end of the window.
+
+Connect, Read, Write:
+  Connect     sends the byte AA and waits 1500 ms for the calculator's version, which is
+              shown beside "Vers.:". Read, Write and Disconnect are then enabled.
+  Read        sends "R" and waits 1000 ms for the program's bytes, shows them in the grid and
+              their step count beside "PC:", and ends the link: Connect again before the next
+              Read or Write.
+  Write       sends "S", waits 1000 ms and sends the program in memory, then shows its step
+              count; this too ends the link.
+  Disconnect  sends the byte FF and ends the link.
+
+Save, Load, Clear, ASM and HEX:
+  Save        writes the program in memory to a program file (.kvu), its bytes unchanged
+              (Ctrl+S).
+  Load        reads a program file into memory and the grid (Ctrl+O). Files of more than 200
+              bytes are refused and leave the program as it was.
+  Clear       empties the program in memory and the grid.
+  ASM         shows the Code column as the calculator's mnemonics; the button then reads HEX,
+              which shows the codes in hex again.
+
+The grid's context menu copies the program as a listing (Ctrl+C, the selected steps or all),
+takes a listing from the clipboard (Ctrl+V), saves it as a text file or prints it (Ctrl+P).
+Listings are the text "korvu list" prints and "korvu asm" reads. A program file or a listing
+dropped on the window is loaded as Load would load it. Ctrl+Q closes the window, as its close
+box does; the port settings are written to terminal.ini then.
+)TXT";
+
+const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the calculator is off
+or not ready to link, the cable is loose, the port is another one, or the baud rate differs
+from the calculator's. Check them, or let "korvu find" ask every port; then press Connect again.)TXT";
+
+const char* const NoData = R"TXT(Read had no byte within 1000 ms: the calculator holds no
+program or has left the link. The grid and the step count show 0; press Connect, then Read.)TXT";
+
+const char* const TooLarge = R"TXT(More than the calculator's 200 bytes: a Read that took more
+(another device on the port, or a baud rate that turns the line's bytes into noise), a file or
+a pasted or dropped listing that is longer, or an assembler source with errors. The program in
+memory stays as it was. Check the port and the baud rate, or check the file with "korvu list"
+and a listing with "korvu asm".)TXT";
+
+const char* const XonXoffInProgram = R"TXT(Write under flow control Software: the program holds the
+bytes 11 or 13 (hex; XON and XOFF) at the steps named, which the line would take as its own
+signals. Nothing is sent. Choose None or Hardware under Settings and write once more.)TXT";
+
+const char* const XonXoffLostOnRead = R"TXT(Shown after a Read under flow control Software: the
+line took any bytes 11 and 13 as its own signals, so the program shown may lack them. Choose
+None or Hardware under Settings and read again.)TXT";
+
+const char* const OneFile = R"TXT(More than one file was dropped on the window; drop one program
+file or one listing.)TXT";
+
+const char* const OpenFailed = R"TXT(The port could not be opened. The number is the system's
+error: 2, the port does not exist (the adapter is unplugged, or the name is wrong); 13, this
+user may not open it (see SERIAL PORT ACCESS); 16, another program holds it. Below the message
+the window says what stands in the way and the fix; "korvu doctor --port PORT" says the same
+on a terminal.)TXT";
+
+const char* const ConfigureFailed = R"TXT(The port does not take a setting: a baud rate the adapter
+cannot run at, or data bits, parity or stop bits it does not have. On Open the port is closed
+again. Choose another setting under Settings.)TXT";
+
+const char* const LineFailed = R"TXT(The line failed, most often because the adapter was
+unplugged; the port is closed. Plug it in, Open the port and Connect again.)TXT";
+
+const char* const NotOpen = R"TXT(A command found the port closed, as when Close was pressed
+while Connect, Read or Write waited. Open the port and Connect again.)TXT";
+
+const char* const BadHex = R"TXT(A cell of the grid holds no code in hex, so ASM cannot show it;
+Clear or Load the program again.)TXT";
+
+const char* const ListingError = R"TXT(A pasted or dropped listing has a line that is no step;
+LINE and COLUMN point to it. Nothing was taken. "korvu asm" reports the same for a file.)TXT";
+
+const char* const FileNotFound = R"TXT(Load found no such file; it was moved or renamed.)TXT";
+
+const char* const FileBadName = R"TXT(The file's folder does not exist, or the name is not a valid
+one.)TXT";
+
+const char* const FileDenied = R"TXT(This user may not read or write the file or its folder, the
+file system is read-only, or the name is a folder, pipe or device and no plain file. Choose
+another file, or change the permissions.)TXT";
+
+const char* const FileTooMany = R"TXT(The process has run out of files to open; close other
+programs or raise the limit (ulimit -n).)TXT";
+
+const char* const FileOther = R"TXT(Any other failure of a file, with the system's error number:
+28, for instance, is a full disk.)TXT";
+
+const char* const SettingsRefused = R"TXT(Shown when the window starts (and its port settings are
+neither read nor written) when the folder of terminal.ini could be changed by another user:
+it belongs to another user, others may write to it, or it is not a folder. The message ends
+with the command that mends it, such as "chmod go-w FOLDER".)TXT";
+
+const char* const SerialPort = R"TXT(A USB serial adapter shows up as /dev/ttyUSB0 (CH340,
+CP210x, FTDI, PL2303) or /dev/ttyACM0. Serial ports belong to the group dialout, and only its
+members may open them:
+
+  sudo adduser "$USER" dialout
+
+Then log out and in again: a login keeps the groups it started with ("id -nG" lists them). Do
+not run the commander with sudo instead: a program run as root and then killed leaves a lock
+file that nobody else can remove.
+
+While a program has the port open it keeps a lock file, /run/lock/LCK..ttyUSB0, whose first
+line is its process number. A lock left by an ended program of another user, or of root, keeps
+the port shut for everyone else. When "ps -p PID" shows that nothing holds it, remove it:
+
+  sudo rm /run/lock/LCK..ttyUSB0
+
+brltty, the braille display service, claims CH340 and CP210x adapters: the port appears and
+vanishes at once. Without a braille display remove it ("sudo apt remove brltty"); with one,
+stop it while the calculator is used ("sudo systemctl stop brltty.service").
+
+/dev/ttyUSB0 names the first adapter found, and may change with two adapters or after plugging
+in again. udev gives each adapter a name that stays, under /dev/serial/by-id/; type that name
+under Settings, "Port". A udev rule can give the adapter a short name of its own; the package
+korvu ships an example, korvu-calculator.rules, in /usr/share/doc/korvu/. The lock file follows
+the name a program opens, so let every program use the same name for the port.
+)TXT";
+
+QString fromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The codec's own message for text that is no hex.
+QString hexError() {
+    try {
+        HexToByte(u"zz");
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+QString openError(int systemError) {
+    return EComPort(EComPort::Failed::Open, systemError).Message();
+}
+
+} // namespace
+
+QString CommanderWorkflow() {
+    return fromUtf8(Workflow);
+}
+
+QList<CommanderMessage> CommanderMessages() {
+    using TApplication::WithFullStop;
+    // Example values where a message names a number, a step or a place.
+    const QString stepNamed = NoticeText(Notice::XonXoffInProgram, {4});
+    const auto one = [](const QString& text, const char* meaning) {
+        return CommanderMessage{{text}, fromUtf8(meaning)};
+    };
+    return {
+        one(NoticeText(Notice::NoAnswer), NoAnswer),
+        one(NoticeText(Notice::NoData), NoData),
+        one(NoticeText(Notice::TooLarge), TooLarge),
+        one(stepNamed, XonXoffInProgram),
+        one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),
+        one(OneFileNotice, OneFile),
+        one(WithFullStop(openError(13)), OpenFailed),
+        one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()), ConfigureFailed),
+        {{WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()),
+          WithFullStop(EComPort(EComPort::Failed::Write, 5).Message())},
+         fromUtf8(LineFailed)},
+        one(WithFullStop(EComPort::StepText(EComPort::Failed::NotOpen)), NotOpen),
+        one(WithFullStop(hexError()), BadHex),
+        one(WithFullStop(QStringLiteral("Line LINE, column COLUMN: ...")), ListingError),
+        one(WithFullStop(InOutError(ENOENT, QStringLiteral("/korvu.kvu")).Message()), FileNotFound),
+        one(WithFullStop(InOutError(ENAMETOOLONG, {}).Message()), FileBadName),
+        one(WithFullStop(InOutError(EACCES, {}).Message()), FileDenied),
+        one(WithFullStop(InOutError(EMFILE, {}).Message()), FileTooMany),
+        one(WithFullStop(InOutError(ENOSPC, {}).Message()), FileOther),
+        one(SettingsFolderMessage(QStringLiteral("FOLDER"), QStringLiteral("REASON")),
+            SettingsRefused),
+    };
+}
+
+QString SerialPortAccess() {
+    return fromUtf8(SerialPort);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Arguments.h"
+#include "FileArg.h"
+#include "LinkSession.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What korvu's commands share: their common options, how those turn into line settings, and
+// the help texts that describe them.
+
+inline constexpr OptionRule HelpOption{"help", 'h'};
+inline constexpr OptionRule PortOption{"port", 0, true};
+inline constexpr OptionRule BaudOption{"baud", 0, true};
+inline constexpr OptionRule FlowOption{"flow", 0, true};
+inline constexpr OptionRule TraceOption{"trace"};
+inline constexpr OptionRule OutputOption{"output", 'o', true};
+inline constexpr OptionRule VerifyOption{"verify"};
+
+// The option's value; a usage error where it is missing or empty.
+QByteArray RequiredValue(const QString& command, const Arguments& arguments, const char* name);
+
+// Each --port given, in the order given.
+QStringList PortsGiven(const Arguments& arguments);
+
+// The index-th argument besides the options.
+FileArg FileArgument(const Arguments& arguments, int index);
+
+// The line settings of --baud, --flow and --trace; the port itself only where --port is given.
+PortOptions LineOptions(const QString& command, const Arguments& arguments);
+
+// The line settings with a port: --port, or else the port taken where it is left out; a usage
+// error where there is none.
+PortOptions PortOptionsOf(const QString& command, const Arguments& arguments);
+
+// The port taken where --port is left out: KORVU_PORT, or else the port the commander keeps in
+// the user's terminal.ini. Empty where neither names one.
+QString FallbackPort();
+
+// The help texts of --port (with the words that say when it is needed in place of
+// " (required\n") and of the line options that follow it.
+QString PortOptionsHelp(const char* whenNeeded);
+QString LineOptionsHelp();

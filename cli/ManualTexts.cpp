@@ -1,0 +1,122 @@
+#include "ManualTexts.h"
+
+#include "Listing.h"
+
+#include <QList>
+
+namespace {
+
+const char* const Formats =
+    R"TXT(A program file (FILE.kvu) holds the calculator's program bytes and nothing else, as Read
+receives them and Write sends them: two bytes a step, the code and its operand, at most 200
+bytes (100 steps). There is no header, no checksum and no line ending; the commander's Save and
+Load write and read the same files.
+
+A listing is the same program as text, one step a line, as "korvu list" prints it and as
+"korvu asm" reads it (see those commands for each column). The converter to Fahrenheit among
+the examples, nine steps, lists as:
+
+%1
+The step numbers are only for the reader: asm skips them, and so steps may be inserted or
+removed in a listing without renumbering the rest. Comments after ";" and blank lines are
+ignored, so a source may explain itself:
+
+  ; degrees Celsius in X to Fahrenheit
+  ENTER 00
+  1     00        ; X * 1.8 + 32
+  .     00
+  8     00
+  *     00
+  3     00
+  2     00
+  +     00
+  HALT  00
+
+A listing given where a program file is expected (write, diff) is refused with exit status 7:
+assemble it first. Listings are plain UTF-8 text; program files are bytes and do not survive
+being opened and saved in a text editor.
+)TXT";
+
+const char* const Environment = R"TXT(  KORVU_PORT
+      The port for read, write, diff and doctor when --port is not given: a name from
+      "korvu ports" or a device path. It comes before the port the commander keeps.
+  XDG_CONFIG_HOME
+      Where the commander keeps its settings: $XDG_CONFIG_HOME/korvu-commander/terminal.ini,
+      whose port korvu takes when neither --port nor KORVU_PORT names one. Unset, empty or
+      not an absolute path, it is $HOME/.config.
+  HOME
+      The home folder, for ~/.config when XDG_CONFIG_HOME is not set; where HOME is unset,
+      the one the user database names.
+)TXT";
+
+const char* const Files = R"TXT(  ~/.config/korvu-commander/terminal.ini
+      The commander's port settings (section ComPort, keys ComPort, BaudRate and
+      FlowControl). korvu takes only the port from it, when neither --port nor KORVU_PORT
+      names one, and only from a folder that is the user's and that nobody else may write;
+      it never writes the file.
+  /run/lock/LCK..NAME
+      The lock file of the port /dev/NAME while korvu or the commander has it open; "korvu
+      doctor" names one that an ended program left behind.
+  /usr/share/doc/korvu-commander/examples/
+      Example program files.
+)TXT";
+
+const char* const Examples = R"TXT(Find the calculator, then read its program and look at it:
+
+  korvu find
+  korvu read --port /dev/ttyUSB0 -o saved.kvu
+  korvu list saved.kvu
+
+Keep the port in the environment, write a program and read it back to check it:
+
+  export KORVU_PORT=/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0
+  korvu write --verify program.kvu
+
+Edit a program as text and put it back:
+
+  korvu list saved.kvu > program.txt
+  editor program.txt
+  korvu asm program.txt -o program.kvu
+  korvu diff saved.kvu program.kvu
+
+Check that the calculator still holds what the file holds, in a script:
+
+  if korvu diff --port /dev/ttyUSB0 program.kvu; then echo unchanged; fi
+
+Find out why a port cannot be opened:
+
+  korvu doctor --port /dev/ttyUSB0
+
+Try it all without a calculator, on the simulator's pseudo-terminal:
+
+  korvu-sim --link /tmp/korvu &
+  korvu read --port /tmp/korvu -o - | korvu list -
+)TXT";
+
+// The converter to Fahrenheit of the examples: ENTER 1 . 8 * 3 2 + HALT.
+const char Fahrenheit[] =
+    "\x06\x00\x31\x00\x05\x00\x38\x00\x03\x00\x33\x00\x32\x00\x01\x00\x0E\x00";
+
+QString indented(const QByteArray& text) {
+    QString result;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.isEmpty())
+            result += QStringLiteral("  ") + QString::fromUtf8(line) + u'\n';
+    }
+    return result;
+}
+
+} // namespace
+
+QString ManualText(const QString& topic) {
+    if (topic == u"formats")
+        return QString::fromUtf8(Formats).arg(
+            indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))));
+    if (topic == u"environment")
+        return QString::fromUtf8(Environment);
+    if (topic == u"files")
+        return QString::fromUtf8(Files);
+    if (topic == u"examples")
+        return QString::fromUtf8(Examples);
+    return {};
+}

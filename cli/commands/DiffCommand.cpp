@@ -1,0 +1,88 @@
+#include "Causes.h"
+#include "CliError.h"
+#include "CommandOptions.h"
+#include "Console.h"
+#include "KorvuCommand.h"
+#include "ProgramFiles.h"
+#include "Progress.h"
+#include "Transfers.h"
+
+namespace {
+
+ExitCode compareFiles(const FileArg& left, const FileArg& right) {
+    if (left.isStandardStream() && right.isStandardStream())
+        throw CliError(ExitCode::Usage, QStringLiteral("standard input can be only one side"));
+    const QByteArray a = LoadProgramNotListing(left);
+    const QByteArray b = LoadProgramNotListing(right);
+    return ShowDifferences(left.shownAsInput(), a, right.shownAsInput(), b);
+}
+
+// The file and the program the calculator holds now.
+ExitCode compareWithCalculator(const PortOptions& options, const FileArg& file) {
+    // The file first: a file that cannot be read costs no wait on the line.
+    const QByteArray program = LoadProgramNotListing(file);
+    NoteFlowControlLoss(options);
+    Progress progress(!options.trace && StdoutIsTerminal());
+    QByteArray held;
+    {
+        LinkSession session(options, progress);
+        session.open();
+        session.connect();
+        held = session.read();
+    }
+    NoteOddCount(options, held);
+    return ShowDifferences(file.shownAsInput(), program,
+                           QStringLiteral("the calculator on ") + ShownPort(options.port), held);
+}
+
+ExitCode run(const QString& command, const Arguments& arguments) {
+    const bool withoutPort = !arguments.isSet("port") && arguments.positionals().size() == 1 &&
+                             !FallbackPort().isEmpty();
+    if (arguments.isSet("port") || withoutPort) {
+        if (arguments.positionals().size() > 1)
+            UsageError(command, QStringLiteral("with --port one file only: the calculator's "
+                                               "program is the other side"));
+        return compareWithCalculator(PortOptionsOf(command, arguments), FileArgument(arguments, 0));
+    }
+    for (const char* option : {"baud", "flow", "trace"}) {
+        if (arguments.isSet(option))
+            UsageError(command, QStringLiteral("--%1 needs --port").arg(QLatin1String(option)));
+    }
+    if (arguments.positionals().size() < 2)
+        UsageError(command, QStringLiteral("missing file argument: two files, or --port and "
+                                           "one file"));
+    const FileArg left = FileArgument(arguments, 0), right = FileArgument(arguments, 1);
+    if (left.isStandardStream() && right.isStandardStream())
+        UsageError(command, QStringLiteral("standard input ('-') can be one side only"));
+    return compareFiles(left, right);
+}
+
+const char* const Help = R"TXT(Usage: korvu diff A.kvu B.kvu
+       korvu diff --port PORT [--baud RATE] [--flow MODE] [--trace] FILE.kvu
+
+Compares two programs step by step: two files, or with --port a file and the program the
+calculator holds now (Connect, then Read). Each step that differs is printed in the listing's
+form with both sides, the first file's on the left:
+
+  02:  80          FF  |  80          00
+
+A step one side lacks reads "(no step)": programs of different lengths differ. A summary line
+follows. Exit status 0 when the programs are equal, 6 when they differ; a listing in place of
+a program is refused (exit 7). One of the files may be "-", standard input.
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand DiffCommand{
+    .name = "diff",
+    .options = {PortOption, BaudOption, FlowOption, TraceOption},
+    .fewest = 1,
+    .most = 2,
+    .listed = {{"diff A.kvu B.kvu", "compare two programs step by step"},
+               {"diff --port PORT FILE.kvu",
+                "compare a program file with the calculator's program"}},
+    .help =
+        QString::fromUtf8(Help) +
+        PortOptionsHelp("\n                 of the calculator whose program is compared (needed\n"),
+    .run = run,
+};

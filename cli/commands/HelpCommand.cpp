@@ -1,0 +1,39 @@
+#include "Causes.h"
+#include "Console.h"
+#include "HelpTexts.h"
+#include "KorvuCommand.h"
+
+namespace {
+
+ExitCode run(const QString&, const Arguments& arguments) {
+    if (arguments.positionals().isEmpty()) {
+        WriteOut(MainHelp().toUtf8());
+        return ExitCode::Ok;
+    }
+    const QString command = ShownName(arguments.positionals().constFirst());
+    const QString text = CommandHelp(command);
+    if (text.isEmpty())
+        UsageError({}, QStringLiteral("unknown command '%1'%2")
+                           .arg(command, DidYouMean(command, CommandNames())));
+    WriteOut(text.toUtf8());
+    return ExitCode::Ok;
+}
+
+const char* const Help = R"TXT(Usage: korvu help [COMMAND]
+
+Describes COMMAND, or without one korvu itself.
+
+  -h, --help   this text
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand HelpCommand{
+    .name = "help",
+    .options = {},
+    .fewest = 0,
+    .most = 1,
+    .listed = {{"help COMMAND", "describe a command"}},
+    .help = QString::fromUtf8(Help),
+    .run = run,
+};

@@ -1,0 +1,38 @@
+#include "CommandOptions.h"
+#include "Console.h"
+#include "KorvuCommand.h"
+#include "Listing.h"
+#include "ProgramFiles.h"
+
+namespace {
+
+ExitCode run(const QString&, const Arguments& arguments) {
+    WriteOut(ListingOf(LoadProgram(FileArgument(arguments, 0))));
+    return ExitCode::Ok;
+}
+
+const char* const Help = R"TXT(Usage: korvu list FILE.kvu
+
+Prints the program, one line per step:
+
+  NN:  CC  MNEMON  AA
+
+NN the step number (decimal, from 0), CC the code in hex, the code's mnemonic (blank where the
+code has none), AA the operand in hex. A program of odd length ends with a lone code byte,
+listed with "--" as its operand. "korvu asm" turns a listing back into the same bytes.
+Files of more than 200 bytes are refused (exit 7). FILE.kvu "-" is standard input.
+
+  -h, --help   this text
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand ListCommand{
+    .name = "list",
+    .options = {},
+    .fewest = 1,
+    .most = 1,
+    .listed = {{"list FILE.kvu", "print a program, one step per line"}},
+    .help = QString::fromUtf8(Help),
+    .run = run,
+};

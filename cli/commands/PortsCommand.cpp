@@ -1,0 +1,46 @@
+#include "Console.h"
+#include "KorvuCommand.h"
+
+#include <QSerialPortInfo>
+
+namespace {
+
+// Texts the system gives about a port, kept to one printable line.
+QString oneLine(QString text) {
+    for (QChar& c : text) {
+        if (!c.isPrint())
+            c = u' ';
+    }
+    return text.simplified();
+}
+
+ExitCode run(const QString&, const Arguments&) {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        QString line = oneLine(info.portName()).leftJustified(12) + QStringLiteral("  ") +
+                       oneLine(info.description());
+        if (!info.manufacturer().isEmpty())
+            line += QStringLiteral(" (%1)").arg(oneLine(info.manufacturer()));
+        PrintOut(line.trimmed());
+    }
+    return ExitCode::Ok;
+}
+
+const char* const Help = R"TXT(Usage: korvu ports
+
+Prints the serial ports the system reports, one a line: the name to give to --port, then the
+description and manufacturer where the system knows them.
+
+  -h, --help   this text
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand PortsCommand{
+    .name = "ports",
+    .options = {},
+    .fewest = 0,
+    .most = 0,
+    .listed = {{"ports", "the serial ports the system reports"}},
+    .help = QString::fromUtf8(Help),
+    .run = run,
+};

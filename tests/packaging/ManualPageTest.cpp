@@ -1,0 +1,105 @@
+// The manual pages as man shows them, against the texts they are made from.
+
+#include "HelpTexts.h"
+#include "NoticeTexts.h"
+#include "SimulatorHelp.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rendered {
+    QString text; // as read on a terminal, without bold and underline
+    QString warnings;
+};
+
+Rendered render(const char* page) {
+    QProcess man;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    environment.insert(QStringLiteral("MANROFFSEQ"), QString());
+    environment.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
+    man.setProcessEnvironment(environment);
+    man.start(QStringLiteral(KORVU_MAN),
+              {QStringLiteral("--warnings"), QStringLiteral("-l"),
+               QStringLiteral(KORVU_MAN_DIR "/%1.1.gz").arg(QLatin1String(page))});
+    if (!man.waitForFinished(20000))
+        return {{}, QStringLiteral("man did not finish")};
+    QString text = QString::fromUtf8(man.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral(".\b")));
+    return {text, QString::fromUtf8(man.readAllStandardError())};
+}
+
+// Words as they stand, whatever line breaks the page put between them.
+QString words(const QString& text) {
+    return text.simplified();
+}
+
+// The options a help text names: --port, -o.
+QStringList optionsIn(const QString& help) {
+    QStringList options;
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])--?[a-z][a-z-]*"));
+    for (auto match = option.globalMatch(help); match.hasNext();)
+        options << match.next().captured();
+    options.removeDuplicates();
+    return options;
+}
+
+// The part of a page under a heading of the given indent, up to the next heading of that indent
+// or less.
+QString partOf(const QString& page, const QString& heading, int indent) {
+    const QString title = QStringLiteral("\n") + QString(indent, u' ') + heading + u'\n';
+    const qsizetype start = page.indexOf(title);
+    if (start < 0)
+        return {};
+    const QRegularExpression next(QStringLiteral("\n {0,%1}\\S").arg(indent));
+    const qsizetype end = page.indexOf(next, start + title.size());
+    return page.mid(start, end < 0 ? -1 : end - start);
+}
+
+} // namespace
+
+TEST(ManualPages, RenderWithoutWarnings) {
+    for (const char* page : {"korvu", "korvu-commander", "korvu-sim"}) {
+        SCOPED_TRACE(page);
+        const Rendered rendered = render(page);
+        EXPECT_TRUE(rendered.warnings.isEmpty()) << rendered.warnings.toStdString();
+        for (const char* section :
+             {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})
+            EXPECT_FALSE(partOf(rendered.text, QLatin1String(section), 0).isEmpty()) << section;
+    }
+}
+
+TEST(ManualPages, KorvuDescribesEachCommandWithItsOptions) {
+    const QString page = render("korvu").text;
+    for (const QString& command : CommandNames()) {
+        SCOPED_TRACE(command.toStdString());
+        const QString part = partOf(page, QStringLiteral("korvu ") + command, 3);
+        ASSERT_FALSE(part.isEmpty());
+        const QStringList options = optionsIn(CommandHelp(command));
+        EXPECT_FALSE(options.isEmpty());
+        for (const QString& option : options)
+            EXPECT_TRUE(part.contains(option)) << option.toStdString();
+    }
+    for (const QString& option : optionsIn(partOf(MainHelp(), QStringLiteral("Options:"), 0)))
+        EXPECT_TRUE(partOf(page, QStringLiteral("OPTIONS"), 0).contains(option))
+            << option.toStdString();
+}
+
+TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
+    const QString simulator = partOf(render("korvu-sim").text, QStringLiteral("OPTIONS"), 0);
+    const QStringList options = optionsIn(SimulatorHelp());
+    EXPECT_TRUE(options.contains(QStringLiteral("--version-text")));
+    for (const QString& option : options)
+        EXPECT_TRUE(simulator.contains(option)) << option.toStdString();
+
+    // The window's German notices, umlauts and all, as the window shows them.
+    const QString commander = words(render("korvu-commander").text);
+    for (const Notice notice :
+         {Notice::NoAnswer, Notice::NoData, Notice::TooLarge, Notice::XonXoffLostOnRead})
+        EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
+            << NoticeText(notice).toStdString();
+}
