@@ -59,6 +59,13 @@ QByteArray RequiredValue(const QString& command, const Arguments& arguments, con
     return value;
 }
 
+QStringList PortsGiven(const Arguments& arguments) {
+    QStringList ports;
+    for (const QByteArray& port : arguments.values("port"))
+        ports << QFile::decodeName(port);
+    return ports;
+}
+
 FileArg FileArgument(const Arguments& arguments, int index) {
     return {arguments.positionals().at(index)};
 }

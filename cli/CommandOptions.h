@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // What korvu's commands share: their common options, how those turn into line settings, and
 // the help texts that describe them.
@@ -20,6 +21,9 @@ inline constexpr OptionRule VerifyOption{"verify"};
 
 // The option's value; a usage error where it is missing or empty.
 QByteArray RequiredValue(const QString& command, const Arguments& arguments, const char* name);
+
+// Each --port given, in the order given.
+QStringList PortsGiven(const Arguments& arguments);
 
 // The index-th argument besides the options.
 FileArg FileArgument(const Arguments& arguments, int index);

@@ -22,7 +22,7 @@ keeps in ~/.config/korvu-commander/terminal.ini (under $XDG_CONFIG_HOME where th
 Options:
   -h, --help     this text; "korvu help COMMAND" describes a command
   --version      print the version and exit
-  --trace        (read, write, diff, find) every byte on the line to stderr
+  --trace        (read, write, diff, find, backup) every byte on the line to stderr
 
 Exit status:
   0  success, and for diff: the programs are equal

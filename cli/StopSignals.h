@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+struct StopEntry;
 
 // korvu told to stop (SIGINT, SIGTERM, SIGHUP) while it uses a port ends cleanly: the port is
 // closed, which gives the line its settings back and releases its lock, nothing is stored, and
@@ -16,6 +19,12 @@ void IgnoreBrokenPipe();
 // While one lives, the stop signals are caught. When one comes, the cleanups of all living
 // guards run, newest first, and korvu ends; a signal that comes during a blocking step is taken
 // as soon as the step returns, at the latest when the last guard goes.
+//
+// Guards may live on other threads, each with its own event loop (one port a thread): the stop
+// is taken on the main thread, which made the first guard and keeps it until the others have
+// gone. Each other thread runs its own guards' cleanups at its next event, or where it meets a
+// guard or deferral, and then waits there for korvu's end; the main thread ends korvu once
+// every thread has cleaned up.
 class StopGuard {
 public:
     explicit StopGuard(std::function<void()> cleanup);
@@ -24,11 +33,13 @@ public:
     StopGuard& operator=(const StopGuard&) = delete;
 
 private:
-    std::function<void()> m_cleanup;
+    std::unique_ptr<StopEntry> m_entry;
 };
 
 // While one lives, a stop waits, with note said once on stderr: what the calculator has been
-// told to expect is sent in full first. The stop is taken when the last deferral goes.
+// told to expect is sent in full first. The stop is taken when the last deferral goes. On a
+// thread of its own, one that would begin after the stop came takes this thread's part of the
+// stop instead: nothing new is begun while korvu is to end.
 class StopDeferral {
 public:
     explicit StopDeferral(const QString& note);

@@ -3,6 +3,7 @@
 #include "Causes.h"
 #include "CliError.h"
 #include "Console.h"
+#include "ProgramFiles.h"
 #include "StepDiff.h"
 
 namespace {
@@ -54,6 +55,32 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program) {
                  .arg(program.size()));
 }
 
+QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify) {
+    const QByteArray program = LoadProgramNotListing(input);
+    RefuseFlowControlBytes(options, input.shownAsInput(), program);
+    // After "S" the calculator takes what follows as the program until the line goes quiet:
+    // with no program bytes, the Connect of a read-back would become its program.
+    if (program.isEmpty() && verify)
+        throw CliError(ExitCode::BadProgram,
+                       QStringLiteral("%1: the program is empty: --verify would have nothing to "
+                                      "read back; write it without --verify")
+                           .arg(input.shownAsInput()));
+    if (program.isEmpty())
+        PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
+                     .arg(input.shownAsInput()));
+    return program;
+}
+
+void CheckReadBack(const QByteArray& written, const QByteArray& readBack) {
+    const QStringList differences = StepDifferences(written, readBack);
+    if (differences.isEmpty())
+        return;
+    throw CliError(ExitCode::VerifyMismatch,
+                   QStringLiteral("verify failed: %1; read back %2\n  %3")
+                       .arg(DifferingStepsText(differences.size()), SizeText(readBack),
+                            differences.join(QStringLiteral("\n  "))));
+}
+
 ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const QString& rightName,
                          const QByteArray& right) {
     const QStringList lines = ListingDifferences(left, right);
@@ -64,8 +91,7 @@ ExitCode ShowDifferences(const QString& leftName, const QByteArray& left, const 
             QStringLiteral("%1 and %2 are equal: %3").arg(leftName, rightName, SizeText(left)));
         return ExitCode::Ok;
     }
-    const QString count = lines.size() == 1 ? QStringLiteral("1 step differs")
-                                            : QStringLiteral("%1 steps differ").arg(lines.size());
+    const QString count = DifferingStepsText(lines.size());
     PrintOut(QStringLiteral("%1: %2 has %3, %4 has %5")
                  .arg(count, leftName, SizeText(left), rightName, SizeText(right)));
     return ExitCode::VerifyMismatch;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExitCode.h"
+#include "FileArg.h"
 #include "LinkSession.h"
 
 #include <QByteArray>
@@ -17,6 +18,13 @@ void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
                             const QByteArray& program);
 // A reply of an odd byte count ends in half a step: said on stderr.
 void NoteOddCount(const PortOptions& options, const QByteArray& program);
+
+// The program of a file to be written, judged before any port is opened: as LoadProgramNotListing,
+// and refused (BadProgram) where the line cannot carry it or --verify could not read an empty
+// program back. An empty program is said on stderr.
+QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify);
+// Throws VerifyMismatch, listing the steps, where the program read back is not the one written.
+void CheckReadBack(const QByteArray& written, const QByteArray& readBack);
 
 // Prints the differing steps of two programs and a summary line on stdout; VerifyMismatch when
 // they differ, a length difference included.

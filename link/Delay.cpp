@@ -6,8 +6,9 @@
 #include <QTimer>
 
 namespace {
-int g_depth = 0;
-}
+// Each thread waits on its own events.
+thread_local int g_depth = 0;
+} // namespace
 
 int DelayDepth() {
     return g_depth;

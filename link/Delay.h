@@ -8,5 +8,5 @@
 // the application is asked to quit meanwhile.
 void Delay(qint32 ms);
 
-// How many waits are running (nested waits count each).
+// How many waits are running on this thread (nested waits count each).
 int DelayDepth();

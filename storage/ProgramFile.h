@@ -62,6 +62,14 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
 int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
                 ProgramFileContent* content);
 
+// A new file only: made under the name, where nothing may stand yet, and the bytes written into
+// it (SaveStrategy::NewFile). A name that is taken already, by a file, a folder or a link, is
+// refused and left as it is; a failed write takes the new file away again. 0 or the system's
+// error number.
+int TryCreateFile(const QByteArray& path, const QByteArray& bytes);
+// The system's answer to TryCreateFile for a name that is taken.
+bool IsNameTaken(int error);
+
 // A file-size limit ends a process that writes past it, by default without a word; ignored, the
 // write fails with its own error instead and the save is reported and undone like any other.
 void IgnoreFileSizeSignal();

@@ -264,6 +264,20 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     return error;
 }
 
+int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return ENOENT;
+    // O_EXCL also refuses a link, wherever it points.
+    Descriptor file(SystemFile::Open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (file.fd < 0)
+        return errno;
+    return fillNewFile(file, path, bytes);
+}
+
+bool IsNameTaken(int error) {
+    return error == EEXIST;
+}
+
 int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
                 ProgramFileContent* content) {
     *content = {{}, 0};

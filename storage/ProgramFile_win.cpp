@@ -92,6 +92,28 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     return int(error);
 }
 
+int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return ERROR_PATH_NOT_FOUND;
+    const QString target = QDir::toNativeSeparators(QFile::decodeName(path));
+    const HANDLE file = CreateFileW(wide(target), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return int(GetLastError());
+    DWORD error = writeAll(file, bytes);
+    if (error == ERROR_SUCCESS && !FlushFileBuffers(file))
+        error = GetLastError();
+    if (!CloseHandle(file) && error == ERROR_SUCCESS)
+        error = GetLastError();
+    if (error != ERROR_SUCCESS)
+        DeleteFileW(wide(target));
+    return int(error);
+}
+
+bool IsNameTaken(int error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
                 ProgramFileContent* content) {
     *content = {{}, 0};

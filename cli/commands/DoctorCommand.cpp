@@ -66,9 +66,7 @@ ExitCode examineAll(const QStringList& ports) {
 }
 
 ExitCode run(const QString&, const Arguments& arguments) {
-    QStringList ports;
-    for (const QByteArray& port : arguments.values("port"))
-        ports << QFile::decodeName(port);
+    QStringList ports = PortsGiven(arguments);
     if (ports.isEmpty()) {
         const QString fallback = FallbackPort();
         if (!fallback.isEmpty())

@@ -1,28 +1,24 @@
-#include "CliError.h"
+#include "Arguments.h"
+#include "Causes.h"
 #include "CommandOptions.h"
 #include "Console.h"
 #include "KorvuCommand.h"
-#include "ProgramFiles.h"
+#include "PortSurvey.h"
+#include "PortThreads.h"
 #include "Progress.h"
-#include "StepDiff.h"
 #include "Transfers.h"
+
+#include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
+constexpr OptionRule AllOption{"all"};
+
 ExitCode writeProgram(const PortOptions& options, const FileArg& input, bool verify) {
     // Refused here, before the port is touched.
-    const QByteArray program = LoadProgramNotListing(input);
-    RefuseFlowControlBytes(options, input.shownAsInput(), program);
-    // After "S" the calculator takes what follows as the program until the line goes quiet:
-    // with no program bytes, the Connect of a read-back would become its program.
-    if (program.isEmpty() && verify)
-        throw CliError(ExitCode::BadProgram,
-                       QStringLiteral("%1: the program is empty: --verify would have nothing to "
-                                      "read back; write it without --verify")
-                           .arg(input.shownAsInput()));
-    if (program.isEmpty())
-        PrintErr(QStringLiteral("korvu: %1: the program is empty; the calculator gets no steps")
-                     .arg(input.shownAsInput()));
+    const QByteArray program = ProgramToWrite(options, input, verify);
     Progress progress(!options.trace && StdoutIsTerminal());
     LinkSession session(options, progress);
     session.open();
@@ -37,24 +33,97 @@ ExitCode writeProgram(const PortOptions& options, const FileArg& input, bool ver
     session.connect();
     const QByteArray readBack = session.read();
     progress.clear();
-    const QStringList differences = StepDifferences(program, readBack);
-    if (!differences.isEmpty()) {
-        throw CliError(ExitCode::VerifyMismatch,
-                       QStringLiteral("verify failed: %1; read back %2\n  %3")
-                           .arg(DifferingStepsText(differences.size()), SizeText(readBack),
-                                differences.join(QStringLiteral("\n  "))));
-    }
+    CheckReadBack(program, readBack);
     PrintOut(QStringLiteral("Verified: ") + SizeText(readBack));
     return ExitCode::Ok;
 }
 
+// The device a port name stands for, so that two names of one port are known as one.
+QString deviceOf(const QString& port) {
+    const QString path = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? port : device;
+}
+
+void refuseTwice(const QString& command, const QStringList& ports) {
+    QStringList devices;
+    for (const QString& port : ports) {
+        const QString device = deviceOf(port);
+        if (devices.contains(device))
+            UsageError(command, QStringLiteral("port '%1' is named twice").arg(ShownPort(port)));
+        devices << device;
+    }
+}
+
+// The program to several ports at once (ports), or with all to every port where a calculator
+// answers (the listed ones and ports); one line per port, and the exit status of the first that
+// failed.
+ExitCode writeToPorts(const QString& command, const PortOptions& line, const QStringList& ports,
+                      bool all, const FileArg& input, bool verify) {
+    if (!all)
+        refuseTwice(command, ports);
+    // Judged once, before any port is asked or opened.
+    const QByteArray program = ProgramToWrite(line, input, verify);
+    QList<PortOptions> targets;
+    const auto target = [&line](const QString& port) {
+        PortOptions options = line;
+        options.port = port;
+        return options;
+    };
+    if (all) {
+        const PortSurvey survey = SurveyPorts(line, ports);
+        NoteSilentPorts(survey);
+        for (const PortAnswer& answer : survey.answered)
+            targets << target(answer.port);
+    } else {
+        for (const QString& port : ports)
+            targets << target(port);
+    }
+
+    // One slot per port thread, each written by its own thread only.
+    std::vector<QByteArray> versions(size_t(targets.size()));
+    const QList<PortOutcome> outcomes =
+        RunOnPorts(targets, [&](qsizetype index, LinkSession& session) {
+            versions[size_t(index)] = session.connect();
+            session.write(program);
+            if (!verify)
+                return;
+            session.connect();
+            CheckReadBack(program, session.read());
+        });
+
+    ExitCode result = ExitCode::Ok;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const PortOutcome& outcome = outcomes[i];
+        if (outcome.code != ExitCode::Ok) {
+            PrintErr(QStringLiteral("korvu: ") + PortFailureText(targets[i], outcome));
+            if (result == ExitCode::Ok)
+                result = outcome.code;
+            continue;
+        }
+        PrintOut(QStringLiteral("%1: written, %2%3; version %4")
+                     .arg(ShownPort(targets[i].port), SizeText(program),
+                          verify ? QStringLiteral(", verified") : QString(),
+                          ShownVersion(versions[size_t(i)])));
+    }
+    return result;
+}
+
 ExitCode run(const QString& command, const Arguments& arguments) {
-    const PortOptions options = PortOptionsOf(command, arguments);
-    return writeProgram(options, FileArgument(arguments, 0), arguments.isSet("verify"));
+    const FileArg input = FileArgument(arguments, 0);
+    const bool verify = arguments.isSet("verify");
+    // Several ports, or every port that answers: each with its own transfer, all at once.
+    const QStringList ports = PortsGiven(arguments);
+    if (arguments.isSet("all") || ports.size() > 1)
+        return writeToPorts(command, LineOptions(command, arguments), ports, arguments.isSet("all"),
+                            input, verify);
+    return writeProgram(PortOptionsOf(command, arguments), input, verify);
 }
 
 const char* const Help =
     R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] FILE.kvu
+       korvu write --port PORT --port PORT... [OPTIONS] FILE.kvu
+       korvu write --all [--port PORT]... [OPTIONS] FILE.kvu
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
@@ -63,19 +132,35 @@ bytes), then gives the calculator 1000 ms to store it. A file of more than 200 b
 program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. An empty
 program is written too, with a notice on stderr.
 
+With several ports, each gets its own Connect, Write and with --verify read-back, all at the
+same time, each with its own waits. The file is read and judged once, before any port is
+opened. One line per port tells how it went, on stdout
+
+  PORT: written, 4 steps (8 bytes), verified; version VERSION
+
+or on stderr why it failed. A port that fails stops no other; the exit status is that of the
+first port, in the order given, that failed.
+
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
              status is 6; an empty program cannot be verified (exit 7)
+  --all      write to every port where a calculator answers. This sends the byte AA
+             (Connect) to every serial port the system lists, and to each PORT given, as
+             "korvu find" does, so use it only where no other device minds that byte. Ports
+             that do not answer are skipped and named on stderr; none answering is exit 5
 )TXT";
 
 } // namespace
 
 extern const KorvuCommand WriteCommand{
     .name = "write",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption},
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption, AllOption},
     .fewest = 1,
     .most = 1,
-    .listed = {{"write --port PORT FILE.kvu", "write a program file into the calculator"}},
+    .listed = {{"write --port PORT FILE.kvu", "write a program file into the calculator"},
+               {"write --port A --port B FILE.kvu", "the same into several calculators at once"},
+               {"write --all FILE.kvu",
+                "into every calculator that answers (sends AA to every port)"}},
     .help = QString::fromUtf8(Help) + PortOptionsHelp(" (required\n"),
     .run = run,
 };

@@ -24,7 +24,7 @@ _korvu_files() {
 _korvu() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="ports find read write diff doctor list asm help"
+    local commands="ports find read write diff backup doctor list asm help"
     COMPREPLY=()
 
     # The command is the first word that is no option.
@@ -66,6 +66,12 @@ _korvu() {
         _korvu_files "$cur" kvu
         return 0
         ;;
+    --dir)
+        compopt -o filenames 2>/dev/null
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -d -- "$cur"))
+        return 0
+        ;;
     esac
 
     local options
@@ -73,7 +79,8 @@ _korvu() {
     ports | list) options="--help" ;;
     find) options="--port --baud --flow --trace --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
-    write) options="--port --baud --flow --trace --verify --help" ;;
+    write) options="--port --baud --flow --trace --verify --all --help" ;;
+    backup) options="--port --baud --flow --trace --dir --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;

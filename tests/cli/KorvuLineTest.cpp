@@ -112,34 +112,6 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     EXPECT_LT(find.elapsedMs, 2 * 1500) << find.elapsedMs;
 }
 
-namespace {
-
-// The lock file the serial layer keeps while it holds port, in whichever of its folders it
-// uses; empty when there is none.
-QString lockFileOf(const QString& port) {
-    QString bare = port;
-    if (bare.startsWith("/dev/"))
-        bare.remove(0, 5);
-    const QStringList names = {"LCK.." + QString(port).replace(u'/', u'_'),
-                               "LCK.." + bare.replace(u'/', u'_')};
-    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"),
-                                  QStringLiteral("/tmp"), QDir::tempPath()}) {
-        for (const QString& name : names) {
-            if (QFile::exists(folder + u'/' + name))
-                return folder + u'/' + name;
-        }
-    }
-    return {};
-}
-
-bool sameLine(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b) && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-} // namespace
-
 // Runs at once: a stop signal in the Connect wait, in the Read wait and right after "S", and a
 // reader of the program that has gone. Each stopped transfer gives the line its settings and
 // lock back, leaves the output as it was and exits with 128 + the signal; a program the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -8,10 +9,13 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <termios.h>
 
 // Runs the real korvu executable. Several runs go at once while this thread keeps dispatching
 // events, so simulators living here answer them.
@@ -99,4 +103,28 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 inline QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The lock file the serial layer keeps while it holds port, in whichever of its folders it
+// uses; empty when there is none.
+inline QString lockFileOf(const QString& port) {
+    QString bare = port;
+    if (bare.startsWith("/dev/"))
+        bare.remove(0, 5);
+    const QStringList names = {"LCK.." + QString(port).replace(u'/', u'_'),
+                               "LCK.." + bare.replace(u'/', u'_')};
+    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"),
+                                  QStringLiteral("/tmp"), QDir::tempPath()}) {
+        for (const QString& name : names) {
+            if (QFile::exists(folder + u'/' + name))
+                return folder + u'/' + name;
+        }
+    }
+    return {};
+}
+
+inline bool sameLine(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b) && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }

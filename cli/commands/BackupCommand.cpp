@@ -1,0 +1,182 @@
+#include "Causes.h"
+#include "CliError.h"
+#include "CommandOptions.h"
+#include "Console.h"
+#include "KorvuCommand.h"
+#include "PortSurvey.h"
+#include "PortThreads.h"
+#include "ProgramFile.h"
+#include "Transfers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <vector>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr OptionRule DirOption{"dir", 0, true};
+
+// A version text can be anything the line brought: only this much of it goes into a file name.
+constexpr qsizetype VersionNameChars = 32;
+
+// Letters, digits, ".", "_" and "-" as they are; anything else, a path separator above all,
+// becomes "_".
+QByteArray namePart(const QByteArray& text) {
+    QByteArray part;
+    for (const char c : text) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        part += kept ? c : '_';
+    }
+    return part;
+}
+
+// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's own name, the version and the time.
+QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
+    QByteArray portPart = namePart(QFileInfo(port).fileName().toUtf8());
+    // Never a hidden file.
+    if (portPart.startsWith('.'))
+        portPart[0] = '_';
+    if (portPart.isEmpty())
+        portPart = "port";
+    QByteArray versionPart = namePart(version.trimmed()).left(VersionNameChars);
+    if (versionPart.isEmpty())
+        versionPart = "unknown";
+    return portPart + '-' + versionPart + '-' +
+           at.toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + ".kvu";
+}
+
+// The folder must be there and take new files before any port is asked.
+void checkFolder(const QByteArray& folder) {
+    const auto refuse = [&folder](const QString& cause) {
+        throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
+    };
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        refuse(errno == ENOENT ? QStringLiteral("no such folder") : FileCause(errno, folder));
+    if (!S_ISDIR(st.st_mode))
+        refuse(QStringLiteral("is no folder"));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        refuse(FileCause(errno, folder));
+#else
+    const QFileInfo info(QFile::decodeName(folder));
+    if (!info.exists())
+        refuse(QStringLiteral("no such folder"));
+    if (!info.isDir())
+        refuse(QStringLiteral("is no folder"));
+#endif
+}
+
+struct Backup {
+    QByteArray version;
+    QByteArray program;
+};
+
+// The program of every calculator that answers (on the listed ports and extraPorts) into a new
+// file in folder each.
+ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QByteArray& folder) {
+    checkFolder(folder);
+    NoteFlowControlLoss(line);
+    const PortSurvey survey = SurveyPorts(line, extraPorts);
+    NoteSilentPorts(survey);
+    QList<PortOptions> ports;
+    for (const PortAnswer& answer : survey.answered) {
+        PortOptions options = line;
+        options.port = answer.port;
+        ports << options;
+    }
+
+    // One slot per port thread, each written by its own thread only.
+    std::vector<Backup> backups(size_t(ports.size()));
+    const QList<PortOutcome> outcomes =
+        RunOnPorts(ports, [&backups](qsizetype index, LinkSession& session) {
+            Backup& backup = backups[size_t(index)];
+            backup.version = session.connect();
+            backup.program = session.read();
+        });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ExitCode result = ExitCode::Ok;
+    const auto fail = [&result](ExitCode code, const QString& message) {
+        PrintErr(QStringLiteral("korvu: ") + message);
+        if (result == ExitCode::Ok)
+            result = code;
+    };
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        if (outcomes[i].code != ExitCode::Ok) {
+            fail(outcomes[i].code, PortFailureText(ports[i], outcomes[i]));
+            continue;
+        }
+        const Backup& backup = backups[size_t(i)];
+        NoteOddCount(ports[i], backup.program);
+        const QByteArray name = backupName(ports[i].port, backup.version, now);
+        const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        // Only a new file: an older backup of the same name is never overwritten.
+        if (const int error = TryCreateFile(path, backup.program)) {
+            fail(ExitCode::FileError,
+                 QStringLiteral("%1: %2: %3")
+                     .arg(ShownPort(ports[i].port), ShownName(path),
+                          IsNameTaken(error)
+                              ? QStringLiteral("a file of that name is there already; it is "
+                                               "left as it is and this program is not saved")
+                              : FileCause(error, path)));
+            continue;
+        }
+        PrintOut(QStringLiteral("%1: saved %2 as %3")
+                     .arg(ShownPort(ports[i].port), SizeText(backup.program), ShownName(path)));
+    }
+    return result;
+}
+
+ExitCode run(const QString& command, const Arguments& arguments) {
+    if (arguments.isSet("dir") && arguments.value("dir").isEmpty())
+        UsageError(command, QStringLiteral("empty folder name"));
+    return backUp(LineOptions(command, arguments), PortsGiven(arguments),
+                  arguments.value("dir", "."));
+}
+
+const char* const Help =
+    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--baud RATE] [--flow MODE] [--trace]
+
+Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
+serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
+where no other device minds that byte. Each port that answers then gets its own Connect and
+Read, all at the same time, and its program goes unchanged into a new file in DIR:
+
+  PORT-VERSION-YYYYmmdd-HHMMSS.kvu
+
+PORT is the port's own name (ttyUSB0), VERSION the calculator's version text, at most 32
+characters of it; in both, any character but letters, digits, ".", "_" and "-" becomes "_".
+A file of that name is never overwritten: that program is not saved. One line per port says
+where its program went, or on stderr why it did not; ports that do not answer are skipped and
+named on stderr, and an odd byte count is pointed out there.
+
+Exit status 0 when the program of every calculator that answered was saved, 5 when none
+answered, otherwise that of the first port that failed: 4 or 5 for the port or the
+calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
+new files (exit 3, before any port is asked).
+
+  --dir DIR     where the files go (default: the current folder)
+  --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
+                may be given more than once
+)TXT";
+
+} // namespace
+
+extern const KorvuCommand BackupCommand{
+    .name = "backup",
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption},
+    .fewest = 0,
+    .most = 0,
+    .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},
+    .help = QString::fromUtf8(Help) + QStringLiteral("\nLine options:\n") + LineOptionsHelp(),
+    .run = run,
+};
