@@ -83,6 +83,12 @@ Check that the calculator still holds what the file holds, in a script:
 
   if korvu diff --port /dev/ttyUSB0 program.kvu; then echo unchanged; fi
 
+Give a class's calculators, on a hub of USB adapters, the same program and check each, then
+keep a copy of what every one of them holds at the end of the lesson:
+
+  korvu write --verify --port /dev/ttyUSB0 --port /dev/ttyUSB1 program.kvu
+  korvu backup --dir lesson-12
+
 Find out why a port cannot be opened:
 
   korvu doctor --port /dev/ttyUSB0
