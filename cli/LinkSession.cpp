@@ -85,7 +85,11 @@ QByteArray LinkSession::connect() {
     m_window.takeNotices();
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
-                       m_shownPort + QStringLiteral(": the calculator does not answer"));
+                       m_shownPort +
+                           QStringLiteral(": the calculator does not answer\n  Is it switched "
+                                          "on, its cable in, and does it run at %1 baud "
+                                          "(--baud)? \"korvu find\" asks every port.")
+                               .arg(BaudRateToStr(m_options.baudRate)));
     const QByteArray version = m_window.version().toLatin1();
     if (const ReplyVerdict verdict = JudgeConnectReply(version); verdict != ReplyVerdict::Answer)
         throw CliError(ExitCode::CalculatorError,

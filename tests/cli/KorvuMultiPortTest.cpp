@@ -61,7 +61,7 @@ TEST(KorvuMultiPort, WritesEveryPortAtOnceAndExitsAsTheFirstThatFailed) {
          4,
          writtenLine(good[0], true) + writtenLine(good[1], true),
          {"korvu: " + Missing + ": cannot open: no such port\n",
-          "korvu: " + silent[0].port() + ": the calculator does not answer\n",
+          "korvu: " + silent[0].port() + ": the calculator does not answer\n  Is it switched on",
           "korvu: " + faulty[0].port() +
               ": verify failed: 1 step differs; read back 3 steps (6 bytes)\n"
               "  step 01: expected FF 0E, got 00 0E\n"}},
@@ -70,7 +70,7 @@ TEST(KorvuMultiPort, WritesEveryPortAtOnceAndExitsAsTheFirstThatFailed) {
                    "--port", faulty[1].port(), file}),
          5,
          writtenLine(good[2], false) + writtenLine(faulty[1], false),
-         {"korvu: " + silent[1].port() + ": the calculator does not answer\n",
+         {"korvu: " + silent[1].port() + ": the calculator does not answer\n  Is it switched on",
           "korvu: " + Missing + ": cannot open: no such port\n"}},
         {"--all skips the silent calculator",
          KorvuRun({"write", "--all", "--verify", "--port", good[3].port(), "--port",

@@ -104,7 +104,10 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
         QString message;
         bool versionShown;
     } failures[] = {
-        {readSilent, "silent.kvu", silent.sim.deviceName() + ": the calculator does not answer",
+        {readSilent, "silent.kvu",
+         silent.sim.deviceName() +
+             ": the calculator does not answer\n  Is it switched on, its cable in, and does it "
+             "run at 19200 baud (--baud)? \"korvu find\" asks every port.",
          false},
         {readEmpty, "empty.kvu", empty.sim.deviceName() + ": the calculator sent no program", true},
         {readTooMuch, "much.kvu",
@@ -119,7 +122,7 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
     for (const auto& f : failures) {
         SCOPED_TRACE(f.file);
         EXPECT_EQ(f.run.exitCode, 5);
-        EXPECT_EQ(f.run.err, "korvu: " + f.message + "\n");
+        EXPECT_EQ(f.run.err.toStdString(), ("korvu: " + f.message + "\n").toStdString());
         EXPECT_EQ(f.run.out, f.versionShown ? "Version: " + Version + "\n" : QByteArray());
         EXPECT_FALSE(QFile::exists(dir.filePath(f.file)));
     }
