@@ -102,14 +102,19 @@ QByteArray LinkSession::read() {
     const QList<Notice> notices = m_window.takeNotices();
     if (notices.contains(Notice::NoData))
         throw CliError(ExitCode::CalculatorError,
-                       m_shownPort + QStringLiteral(": the calculator sent no program"));
+                       m_shownPort + QStringLiteral(": the calculator sent no program\n  It holds "
+                                                    "none, or it left the link after Connect: "
+                                                    "see that it holds one, then read again."));
     if (notices.contains(Notice::TooLarge))
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
                            QStringLiteral(": the calculator sent %1 bytes, more than the %2 "
-                                          "a program holds")
+                                          "a program holds\n  Is another device on this "
+                                          "port, or does the calculator run at another baud "
+                                          "rate than %3 (--baud)?")
                                .arg(m_values.RxReceived())
-                               .arg(MaxProgramBytes));
+                               .arg(MaxProgramBytes)
+                               .arg(BaudRateToStr(m_options.baudRate)));
     return m_values.ProgramImage;
 }
 

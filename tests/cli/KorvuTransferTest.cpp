@@ -109,14 +109,22 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
              ": the calculator does not answer\n  Is it switched on, its cable in, and does it "
              "run at 19200 baud (--baud)? \"korvu find\" asks every port.",
          false},
-        {readEmpty, "empty.kvu", empty.sim.deviceName() + ": the calculator sent no program", true},
+        {readEmpty, "empty.kvu",
+         empty.sim.deviceName() +
+             ": the calculator sent no program\n  It holds none, or it left the link after "
+             "Connect: see that it holds one, then read again.",
+         true},
         {readTooMuch, "much.kvu",
          tooMuch.sim.deviceName() +
-             ": the calculator sent 201 bytes, more than the 200 a program holds",
+             ": the calculator sent 201 bytes, more than the 200 a program holds\n  Is another "
+             "device on this port, or does the calculator run at another baud rate than "
+             "19200 (--baud)?",
          true},
         {readFarTooMuch, "far.kvu",
          farTooMuch.sim.deviceName() +
-             ": the calculator sent 100000 bytes, more than the 200 a program holds",
+             ": the calculator sent 100000 bytes, more than the 200 a program holds\n  Is another "
+             "device on this port, or does the calculator run at another baud rate than "
+             "19200 (--baud)?",
          true},
     };
     for (const auto& f : failures) {
