@@ -6,6 +6,7 @@
 #include "PortSettingsFile.h"
 #include "SettingsLocation.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -14,21 +15,28 @@ namespace {
 struct Fallback {
     QString port;
     QString from;
+    // Why the commander's settings were not read, where their folder is refused.
+    QString refusal;
 };
 
 // The file is only read, and not at all from a folder that another user could change.
 Fallback fallback() {
     const QString named = QFile::decodeName(qgetenv("KORVU_PORT"));
     if (!named.isEmpty())
-        return {named, QStringLiteral("KORVU_PORT")};
+        return {named, QStringLiteral("KORVU_PORT"), {}};
     const QString folder = UserSettingsFolder(ConfigEnvironment::FromProcess());
-    if (!SettingsFolderRefusal(folder).isEmpty())
-        return {};
+    if (const QString reason = SettingsFolderRefusalReason(folder); !reason.isEmpty())
+        return {{},
+                {},
+                QStringLiteral("The commander's terminal.ini was not read: its folder %1 is not "
+                               "used. %2")
+                    .arg(ShownName(QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()))),
+                         reason)};
     const PortSettingsFile settings(folder);
     const QString kept = settings.Read({}).port;
     if (kept.isEmpty())
         return {};
-    return {kept, settings.FilePath()};
+    return {kept, settings.FilePath(), {}};
 }
 
 const char* const PortHelp = R"TXT(
@@ -95,7 +103,9 @@ PortOptions PortOptionsOf(const QString& command, const Arguments& arguments) {
         return options;
     const Fallback taken = fallback();
     if (taken.port.isEmpty())
-        UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)"));
+        UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)") +
+                                (taken.refusal.isEmpty() ? QString()
+                                                         : QStringLiteral("\n  ") + taken.refusal));
     options.port = taken.port;
     if (options.trace)
         PrintErr(QStringLiteral("korvu: port %1 (from %2)")

@@ -80,6 +80,13 @@ QString SettingsFolderMessage(const QString& path, const QString& reason) {
 }
 
 QString SettingsFolderRefusal(const QString& folder) {
+    const QString reason = SettingsFolderRefusalReason(folder);
+    if (reason.isEmpty())
+        return {};
+    return SettingsFolderMessage(QDir::cleanPath(QDir(folder).absolutePath()), reason);
+}
+
+QString SettingsFolderRefusalReason(const QString& folder) {
 #ifdef Q_OS_UNIX
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
@@ -98,9 +105,7 @@ QString SettingsFolderRefusal(const QString& folder) {
                      .arg(QString::number(::geteuid()), quoted);
     else if (st.st_mode & (S_IWGRP | S_IWOTH))
         reason = QStringLiteral("Writable by group or others: \"chmod go-w %1\".").arg(quoted);
-    if (reason.isEmpty())
-        return {};
-    return SettingsFolderMessage(path, reason);
+    return reason;
 #else
     Q_UNUSED(folder);
     return {};

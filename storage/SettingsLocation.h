@@ -38,5 +38,7 @@ void MakeSettingsFolder(const QString& folder);
 // belong to the user and be writable by nobody else (as ssh treats ~/.ssh). A folder that is not
 // there is no refusal: the first write reports it.
 QString SettingsFolderRefusal(const QString& folder);
+// The refusal's reason alone, with the command that mends the folder; empty when it may be used.
+QString SettingsFolderRefusalReason(const QString& folder);
 // The refusal's message for the folder at path, followed by reason.
 QString SettingsFolderMessage(const QString& path, const QString& reason);

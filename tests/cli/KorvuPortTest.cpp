@@ -156,7 +156,12 @@ TEST(KorvuPort, TakesThePortFromTheCommandersSettingsWhereNeitherOptionNorVariab
         runShell(QStringLiteral("unset KORVU_PORT; %1 \"$KORVU\" read --trace -o '%2'")
                      .arg(xdg, home.filePath("out.kvu")));
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.startsWith("korvu: --port is required (or set KORVU_PORT)\n"))
+    EXPECT_TRUE(refused.err.startsWith("korvu: --port is required (or set KORVU_PORT)\n  The "
+                                       "commander's terminal.ini was not read: its folder " +
+                                       folder +
+                                       " is not used. Writable by group or others: "
+                                       "\"chmod go-w '" +
+                                       folder + "'\".\n"))
         << refused.err.toStdString();
     setMode(folder, 0700);
     EXPECT_EQ(readFile(ini), settings);
