@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace Bench {
@@ -48,6 +49,11 @@ bool writePortSettings(const QString& folder, const QString& device, QString* er
         return false;
     }
     return true;
+}
+
+void print(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
 }
 
 QString verdict(bool met) {

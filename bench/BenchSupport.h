@@ -28,6 +28,9 @@ bool writePortSettings(const QString& folder, const QString& device, QString* er
 QCommandLineOption simOption();
 QString simulatorPath(const QCommandLineParser& parser, const QCommandLineOption& option);
 
+// One line on stdout, at once: the figures show while the next ones are measured.
+void print(const QString& line);
+
 // One line of a result table, with the goal judged.
 QString verdict(bool met);
 

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -31,10 +30,7 @@ qint64 peakResidentKiB() {
     return -1;
 }
 
-void print(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using Bench::print;
 
 } // namespace
 
@@ -109,16 +105,17 @@ int main(int argc, char** argv) {
               .arg(form.Values.RxBuffer.size())
               .arg(form.Values.RxOverflow)
               .arg(boxes.texts.size()));
+    const bool met = through && before > 0 && grewMB < 10;
     print(QStringLiteral("  peak resident before the port opened %1 MB, after the flood %2 MB: "
                          "grew %3 MB   goal < 10 MB: %4")
               .arg(double(before) * 1024 / 1e6, 0, 'f', 1)
               .arg(double(after) * 1024 / 1e6, 0, 'f', 1)
               .arg(grewMB, 0, 'f', 1)
-              .arg(Bench::verdict(through && before > 0 && grewMB < 10)));
+              .arg(Bench::verdict(met)));
     if (!through)
         print(QStringLiteral("  FAILED: only %1 of %2 bytes arrived within %3 s")
                   .arg(received)
                   .arg(floodBytes)
                   .arg(limitMs / 1000));
-    return through && grewMB < 10 ? 0 : 1;
+    return met ? 0 : 1;
 }

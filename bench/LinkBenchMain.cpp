@@ -11,14 +11,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void print(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-}
+using Bench::print;
 
 bool cycleFigures(const QString& simPath, int cycles) {
     CycleBench bench(simPath);
@@ -128,6 +125,5 @@ int main(int argc, char** argv) {
     if (parser.value(bursts).toInt() > 0)
         ok = burstFigures(QCoreApplication::applicationFilePath(), parser.value(bursts).toInt()) &&
              ok;
-    std::fflush(stdout);
     return ok ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,10 +21,7 @@ namespace {
 
 constexpr double Goal = 1.25;
 
-void print(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using Bench::print;
 
 // One korvu run's wall time in ms, or a negative number when it failed.
 double timeWrite(const QString& korvu, const QStringList& devices, const QString& file) {

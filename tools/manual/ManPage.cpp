@@ -30,7 +30,7 @@ QString wordMarkup(const QString& word, bool synopsis) {
         return QStringLiteral("\\fB%1\\fR").arg(ManPage::Escape(word));
     // In a synopsis a bracketed word in lower case ("[options]") stands for something too.
     const bool lowerPlaceholder =
-        synopsis && begin > 0 && !core.isEmpty() &&
+        synopsis && begin > 0 &&
         std::all_of(core.begin(), core.end(), [](QChar c) { return c.isLower(); });
     const char* font =
         lowerPlaceholder || (!core.startsWith(u'-') && isPlaceholder(core)) ? "I" : "B";
@@ -111,16 +111,11 @@ void ManPage::Blocks(const QList<HelpBlock>& blocks) {
     }
 }
 
-void ManPage::Text(const QString& helpText, Headings headings) {
+void ManPage::Text(const QString& helpText) {
     const HelpLayout layout = ParseHelp(helpText);
     for (const HelpSection& section : layout.sections) {
-        if (!section.heading.isEmpty()) {
-            if (headings == Headings::AsSubsections) {
-                Subsection(section.heading);
-            } else {
-                Label(section.heading);
-            }
-        }
+        if (!section.heading.isEmpty())
+            Subsection(section.heading);
         Blocks(section.blocks);
     }
 }

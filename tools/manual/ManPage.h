@@ -15,10 +15,9 @@ public:
     void Subsection(const QString& title);
     // Usage lines, each a synopsis with the program's name in bold and its options set off.
     void Synopsis(const QStringList& usage);
-    // Headings inside a section's text become subsections, or bold lines within a subsection.
-    enum class Headings { AsSubsections, AsLabels };
     void Blocks(const QList<HelpBlock>& blocks);
-    void Text(const QString& helpText, Headings headings);
+    // A help text whose headings become subsections.
+    void Text(const QString& helpText);
     // A tagged paragraph: one tag or more as given (plain text, set in bold) and their text.
     void Tagged(const QStringList& tags, const QString& text);
     void Paragraph(const QString& text);

@@ -112,14 +112,14 @@ QString korvuPage(const QString& date) {
         }
     }
     page.Section(QStringLiteral("PROGRAM FILES AND LISTINGS"));
-    page.Text(ManualText(QStringLiteral("formats")), ManPage::Headings::AsSubsections);
+    page.Text(ManualText(QStringLiteral("formats")));
     sections(page, main, {{QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
     page.Section(QStringLiteral("ENVIRONMENT"));
-    page.Text(ManualText(QStringLiteral("environment")), ManPage::Headings::AsSubsections);
+    page.Text(ManualText(QStringLiteral("environment")));
     page.Section(QStringLiteral("FILES"));
-    page.Text(ManualText(QStringLiteral("files")), ManPage::Headings::AsSubsections);
+    page.Text(ManualText(QStringLiteral("files")));
     page.Section(QStringLiteral("EXAMPLES"));
-    page.Text(ManualText(QStringLiteral("examples")), ManPage::Headings::AsSubsections);
+    page.Text(ManualText(QStringLiteral("examples")));
     seeAlso(page, {QStringLiteral("korvu-commander"), QStringLiteral("korvu-sim")});
     return page.Roff();
 }
@@ -133,7 +133,7 @@ QString commanderPage(const QString& date) {
     page.Synopsis(help.usage);
     page.Section(QStringLiteral("DESCRIPTION"));
     page.Blocks(help.sections.first().blocks);
-    page.Text(CommanderWorkflow(), ManPage::Headings::AsSubsections);
+    page.Text(CommanderWorkflow());
     sections(page, help,
              {{QStringLiteral("Options"), QStringLiteral("OPTIONS")},
               {QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
@@ -145,7 +145,7 @@ QString commanderPage(const QString& date) {
     for (const CommanderMessage& message : CommanderMessages())
         page.Tagged(message.texts, message.meaning);
     page.Section(QStringLiteral("SERIAL PORT ACCESS"));
-    page.Text(SerialPortAccess(), ManPage::Headings::AsSubsections);
+    page.Text(SerialPortAccess());
     sections(page, help, {{QStringLiteral("Files"), QStringLiteral("FILES")}});
     seeAlso(page, {QStringLiteral("korvu"), QStringLiteral("korvu-sim")});
     return page.Roff();
