@@ -9,18 +9,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-// The port taken where --port is left out, and where it was found.
-struct Fallback {
-    QString port;
-    QString from;
-    // Why the commander's settings were not read, where their folder is refused.
-    QString refusal;
-};
-
 // The file is only read, and not at all from a folder that another user could change.
-Fallback fallback() {
+PortFallback FallbackPort() {
     const QString named = QFile::decodeName(qgetenv("KORVU_PORT"));
     if (!named.isEmpty())
         return {named, QStringLiteral("KORVU_PORT"), {}};
@@ -38,6 +28,8 @@ Fallback fallback() {
         return {};
     return {kept, settings.FilePath(), {}};
 }
+
+namespace {
 
 const char* const PortHelp = R"TXT(
 Port options:
@@ -101,7 +93,7 @@ PortOptions PortOptionsOf(const QString& command, const Arguments& arguments) {
     PortOptions options = LineOptions(command, arguments);
     if (!options.port.isEmpty())
         return options;
-    const Fallback taken = fallback();
+    const PortFallback taken = FallbackPort();
     if (taken.port.isEmpty())
         UsageError(command, QStringLiteral("--port is required (or set KORVU_PORT)") +
                                 (taken.refusal.isEmpty() ? QString()
@@ -112,10 +104,6 @@ PortOptions PortOptionsOf(const QString& command, const Arguments& arguments) {
                      .arg(ShownName(QFile::encodeName(options.port)),
                           ShownName(QFile::encodeName(taken.from))));
     return options;
-}
-
-QString FallbackPort() {
-    return fallback().port;
 }
 
 QString PortOptionsHelp(const char* whenNeeded) {

@@ -36,8 +36,15 @@ PortOptions LineOptions(const QString& command, const Arguments& arguments);
 PortOptions PortOptionsOf(const QString& command, const Arguments& arguments);
 
 // The port taken where --port is left out: KORVU_PORT, or else the port the commander keeps in
-// the user's terminal.ini. Empty where neither names one.
-QString FallbackPort();
+// the user's terminal.ini; the port is empty where neither names one.
+struct PortFallback {
+    QString port;
+    // Where it was found: KORVU_PORT or the file.
+    QString from;
+    // Why the commander's settings were not read, where their folder is refused.
+    QString refusal;
+};
+PortFallback FallbackPort();
 
 // The help texts of --port (with the words that say when it is needed in place of
 // " (required\n") and of the line options that follow it.

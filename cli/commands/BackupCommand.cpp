@@ -38,9 +38,11 @@ QByteArray namePart(const QByteArray& text) {
     return part;
 }
 
-// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's own name, the version and the time.
+// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's name, the version and the time. The whole
+// name below /dev ("pts_4"), so that two ports of one last name ("a/calc", "b/calc") keep apart.
 QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
-    QByteArray portPart = namePart(QFileInfo(port).fileName().toUtf8());
+    const QString own = port.startsWith(QStringLiteral("/dev/")) ? port.mid(5) : port;
+    QByteArray portPart = namePart(own.toUtf8());
     // Never a hidden file.
     if (portPart.startsWith('.'))
         portPart[0] = '_';
@@ -153,8 +155,9 @@ Read, all at the same time, and its program goes unchanged into a new file in DI
 
   PORT-VERSION-YYYYmmdd-HHMMSS.kvu
 
-PORT is the port's own name (ttyUSB0), VERSION the calculator's version text, at most 32
-characters of it; in both, any character but letters, digits, ".", "_" and "-" becomes "_".
+PORT is the port's name without /dev/ (ttyUSB0, pts_4), VERSION the calculator's version
+text, at most 32 characters of it; in both, any character but letters, digits, ".", "_" and
+"-" becomes "_".
 A file of that name is never overwritten: that program is not saved. One line per port says
 where its program went, or on stderr why it did not; ports that do not answer are skipped and
 named on stderr, and an odd byte count is pointed out there.

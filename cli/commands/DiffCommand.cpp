@@ -36,8 +36,9 @@ ExitCode compareWithCalculator(const PortOptions& options, const FileArg& file) 
 }
 
 ExitCode run(const QString& command, const Arguments& arguments) {
-    const bool withoutPort = !arguments.isSet("port") && arguments.positionals().size() == 1 &&
-                             !FallbackPort().isEmpty();
+    const PortFallback fallback = arguments.isSet("port") ? PortFallback{} : FallbackPort();
+    const bool withoutPort =
+        !arguments.isSet("port") && arguments.positionals().size() == 1 && !fallback.port.isEmpty();
     if (arguments.isSet("port") || withoutPort) {
         if (arguments.positionals().size() > 1)
             UsageError(command, QStringLiteral("with --port one file only: the calculator's "
@@ -49,8 +50,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
             UsageError(command, QStringLiteral("--%1 needs --port").arg(QLatin1String(option)));
     }
     if (arguments.positionals().size() < 2)
-        UsageError(command, QStringLiteral("missing file argument: two files, or --port and "
-                                           "one file"));
+        UsageError(command,
+                   QStringLiteral("missing file argument: two files, or --port and "
+                                  "one file") +
+                       (fallback.refusal.isEmpty() ? QString()
+                                                   : QStringLiteral("\n  ") + fallback.refusal));
     const FileArg left = FileArgument(arguments, 0), right = FileArgument(arguments, 1);
     if (left.isStandardStream() && right.isStandardStream())
         UsageError(command, QStringLiteral("standard input ('-') can be one side only"));

@@ -68,7 +68,7 @@ ExitCode examineAll(const QStringList& ports) {
 ExitCode run(const QString&, const Arguments& arguments) {
     QStringList ports = PortsGiven(arguments);
     if (ports.isEmpty()) {
-        const QString fallback = FallbackPort();
+        const QString fallback = FallbackPort().port;
         if (!fallback.isEmpty())
             ports << fallback;
     }

@@ -2,7 +2,6 @@
 #include "KorvuSimulator.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -140,10 +139,15 @@ TEST(KorvuMultiPort, WritesEveryPortAtOnceAndExitsAsTheFirstThatFailed) {
 
 namespace {
 
-// "N-VERSION-YYYYmmdd-HHMMSS.kvu" for the port /dev/pts/N.
+// "pts_N": the name below /dev of the port /dev/pts/N, as backup names its files.
+QString portPart(const Calculator& c) {
+    return c.port().mid(5).replace(u'/', u'_');
+}
+
+// "pts_N-VERSION-YYYYmmdd-HHMMSS.kvu" for the port /dev/pts/N.
 QString backupName(const Calculator& c, const QString& version, const QDateTime& at) {
-    return QFileInfo(c.port()).fileName() + "-" + version + "-" +
-           at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".kvu";
+    return portPart(c) + "-" + version + "-" + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           ".kvu";
 }
 
 } // namespace
@@ -155,7 +159,7 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
     const QString all = dir.filePath("all"), taken = dir.filePath("taken");
     ASSERT_TRUE(QDir().mkpath(all) && QDir().mkpath(taken));
     ASSERT_TRUE(writeFile(dir.filePath("file"), "a file"));
-    Calculator first, odd, silent, heldName, beside, unasked[3];
+    Calculator first, odd, silent, heldName, beside, unasked[3], sameName[2];
     first.sim.setProgram(Program);
     // Blanks around are dropped, a slash, a tab and a star become "_", and 32 characters stay.
     odd.sim.setVersion(" K/2\t*" + QByteArray(40, 'x') + " \r\n");
@@ -165,6 +169,8 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
     beside.sim.setVersion("KORVU 2.0");
     beside.sim.setProgram("\x80\xFF");
     unasked[2].sim.setSilent(true);
+    for (Calculator& c : sameName)
+        c.sim.setProgram(Program);
     // The name the held calculator's backup would take at any second of the run is there.
     const QDateTime start = QDateTime::currentDateTime();
     QStringList older;
@@ -177,10 +183,18 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
                         "--port", odd.port()}};
     KorvuRun backupTaken{
         {"backup", "--port", heldName.port(), "--dir", taken + "/", "--port", beside.port()}};
+    // Two ports of one last name, links in two folders, are two backups.
+    const QString same = dir.filePath("same");
+    ASSERT_TRUE(QDir().mkpath(same) && QDir().mkpath(dir.filePath("a")) &&
+                QDir().mkpath(dir.filePath("b")));
+    ASSERT_TRUE(QFile::link(sameName[0].port(), dir.filePath("a/calc")) &&
+                QFile::link(sameName[1].port(), dir.filePath("b/calc")));
+    KorvuRun backupSameName{{"backup", "--dir", same, "--port", dir.filePath("a/calc"), "--port",
+                             dir.filePath("b/calc")}};
     KorvuRun noFolder{{"backup", "--dir", dir.filePath("none"), "--port", unasked[0].port()}};
     KorvuRun notAFolder{{"backup", "--dir", dir.filePath("file"), "--port", unasked[1].port()}};
     KorvuRun noneAnswers{{"backup", "--dir", all, "--port", unasked[2].port()}};
-    runAll({&backupAll, &backupTaken, &noFolder, &notAFolder, &noneAnswers});
+    runAll({&backupAll, &backupTaken, &backupSameName, &noFolder, &notAFolder, &noneAnswers});
 
     EXPECT_EQ(backupAll.exitCode, 0) << backupAll.err.toStdString();
     const QStringList lines = QString::fromUtf8(backupAll.out).split(u'\n', Qt::SkipEmptyParts);
@@ -198,8 +212,8 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
         SCOPED_TRACE(i);
         const QRegularExpression line(QRegularExpression::anchoredPattern(
             QRegularExpression::escape(saved[i].line.port() + ": saved " + saved[i].size + " as " +
-                                       all + "/" + QFileInfo(saved[i].line.port()).fileName() +
-                                       "-" + saved[i].version + "-") +
+                                       all + "/" + portPart(saved[i].line) + "-" +
+                                       saved[i].version + "-") +
             "[0-9]{8}-[0-9]{6}\\.kvu"));
         ASSERT_TRUE(line.match(lines[i]).hasMatch()) << lines[i].toStdString();
         EXPECT_EQ(readFile(lines[i].section(" as ", 1)), saved[i].program);
@@ -224,14 +238,16 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
                            "/[^ ]+\\.kvu: a file of that name is there already; it is left as it "
                            "is and this program is not saved\n")))
         << backupTaken.err.toStdString();
-    EXPECT_TRUE(
-        backupTaken.out.startsWith((beside.port() + ": saved 1 step (2 bytes) as " + taken + "/" +
-                                    QFileInfo(beside.port()).fileName() + "-KORVU_2.0-")
-                                       .toUtf8()))
+    EXPECT_TRUE(backupTaken.out.startsWith((beside.port() + ": saved 1 step (2 bytes) as " + taken +
+                                            "/" + portPart(beside) + "-KORVU_2.0-")
+                                               .toUtf8()))
         << backupTaken.out.constData();
     for (const QString& path : older)
         EXPECT_EQ(readFile(path), "an older backup") << path.toStdString();
     EXPECT_EQ(QDir(taken).entryList(QDir::Files).size(), older.size() + 1);
+
+    EXPECT_EQ(backupSameName.exitCode, 0) << backupSameName.err.toStdString();
+    EXPECT_EQ(QDir(same).entryList(QDir::Files).size(), 2) << backupSameName.out.constData();
 
     // A folder that cannot take the files is refused before any port is asked.
     const struct {

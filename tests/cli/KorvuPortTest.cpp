@@ -163,6 +163,13 @@ TEST(KorvuPort, TakesThePortFromTheCommandersSettingsWhereNeitherOptionNorVariab
                                        "\"chmod go-w '" +
                                        folder + "'\".\n"))
         << refused.err.toStdString();
+    const KorvuRun refusedDiff =
+        runShell(QStringLiteral("unset KORVU_PORT; %1 \"$KORVU\" diff '%2'").arg(xdg, in));
+    EXPECT_EQ(refusedDiff.exitCode, 2);
+    EXPECT_TRUE(refusedDiff.err.contains("one file\n  The commander's terminal.ini was not read: "
+                                         "its folder " +
+                                         folder.toUtf8() + " is not used."))
+        << refusedDiff.err.toStdString();
     setMode(folder, 0700);
     EXPECT_EQ(readFile(ini), settings);
 }
