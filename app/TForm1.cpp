@@ -147,7 +147,7 @@ void TForm1::buildDesign() {
         setTabOrder(chain[i - 1], chain[i]);
 
     connect(StringGrid1, &QTableWidget::cellClicked, this,
-            [this] { react([this] { StringGrid1Click(StringGrid1); }); });
+            [this] { reactToPerson([this] { StringGrid1Click(StringGrid1); }); });
     bindClick(Button_Open, &TForm1::Button_OpenClick);
     bindClick(Button_Settings, &TForm1::Button_SettingsClick);
     bindClick(Button1, &TForm1::Button1Click);
@@ -171,7 +171,7 @@ void TForm1::buildDesign() {
     setWindowIcon(TApplication::Icon());
     m_actions = std::make_unique<WindowActions>(
         *this, static_cast<LinkWindow&>(*this),
-        [this](const std::function<void()>& reaction) { react(reaction); });
+        [this](const std::function<void()>& reaction) { reactToPerson(reaction); });
 
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
@@ -180,6 +180,26 @@ template <typename F> void TForm1::react(F&& reaction) {
     m_close.enterReaction();
     TApplication::Guard(std::forward<F>(reaction));
     m_close.leaveReaction();
+}
+
+void TForm1::reactToPerson(std::function<void()> reaction) {
+    if (m_commandRunning) {
+        m_heldReactions.append(std::move(reaction));
+        return;
+    }
+    react(reaction);
+}
+
+void TForm1::runHeldReactions() {
+    while (!m_heldReactions.isEmpty() && !m_commandRunning) {
+        const std::function<void()> reaction = m_heldReactions.takeFirst();
+        // A window closed meanwhile starts nothing more.
+        if (!isVisible()) {
+            m_heldReactions.clear();
+            return;
+        }
+        react(reaction);
+    }
 }
 
 template <typename F> void TForm1::runLinkCommand(F&& command) {
@@ -195,6 +215,9 @@ template <typename F> void TForm1::runLinkCommand(F&& command) {
         ~Release() {
             form->m_commandRunning = false;
             form->showLinkState();
+            // From the event loop: the command's own reaction ends first.
+            if (!form->m_heldReactions.isEmpty())
+                QTimer::singleShot(0, form, [held = form] { held->runHeldReactions(); });
         }
     } release{this};
     std::forward<F>(command)();
@@ -210,8 +233,9 @@ void TForm1::showLinkState() {
 }
 
 template <typename Reaction> void TForm1::bindClick(QPushButton* button, Reaction reaction) {
-    connect(button, &QPushButton::clicked, this,
-            [this, button, reaction] { react([&] { (this->*reaction)(button); }); });
+    connect(button, &QPushButton::clicked, this, [this, button, reaction] {
+        reactToPerson([this, button, reaction] { (this->*reaction)(button); });
+    });
 }
 
 void TForm1::SetLabelText(QLabel* label, const QString& text) {

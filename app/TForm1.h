@@ -5,7 +5,9 @@
 #include "SharedValues.h"
 #include "StepGrid.h"
 
+#include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -99,6 +101,11 @@ private:
     // Runs a reaction through the application object's guard; a close asked for while a reaction
     // runs (a command's wait) is carried out once the outermost reaction is done.
     template <typename F> void react(F&& reaction);
+    // A reaction a person starts (a click, a key, a menu action, a drop). While a link command
+    // waits it is held and runs once the command has ended: a dialog or box opened inside the
+    // wait would hold the command up, and the calculator would give up on a program half sent.
+    void reactToPerson(std::function<void()> reaction);
+    void runHeldReactions();
     // Runs one link command; no other link command, Open/Close or Settings can start until it
     // has ended, and the window then shows the state it left.
     template <typename F> void runLinkCommand(F&& command);
@@ -127,4 +134,5 @@ private:
     enum class LinkState { PortClosed, PortOpen, Linked };
     LinkState m_linkState = LinkState::PortClosed;
     bool m_commandRunning = false;
+    QList<std::function<void()>> m_heldReactions;
 };

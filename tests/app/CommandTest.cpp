@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -125,7 +127,9 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
         std::function<void()> meanwhile;
         QStringList boxesShown;
         QByteArray programThen;
+        QString stepsShown; // beside "PC:" at the end
     };
+    // The click during the wait is carried out once Write has ended.
     const Case cases[] = {
         {"Load of 201 bytes",
          [&] {
@@ -133,8 +137,9 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
              click(form->Button6);
          },
          {"Datensatz zu groß"}, // Load's own notice, once
-         InWindow},
-        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0')},
+         InWindow,
+         "4"}, // the steps sent: the refused Load changes nothing
+        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0'), "100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,9 +155,33 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
         EXPECT_EQ(sim.program(), InWindow);
         EXPECT_EQ(boxTexts(), c.boxesShown);
         EXPECT_EQ(form->Values.ProgramImage, c.programThen);
-        EXPECT_EQ(form->Label4->text(), "4"); // the steps sent
+        EXPECT_EQ(form->Label4->text(), c.stepsShown);
         EXPECT_EQ(linkButtons(), portOpenButtons());
     }
+}
+
+// A person takes seconds to answer a dialog. Load clicked during Write's wait opens its dialog
+// only once Write has ended: the program goes out whole and in time.
+TEST_F(CommandFixture, ADialogClickedDuringAWaitOpensAfterTheCommand) {
+    connectLinked();
+    sim.clearReceived();
+    QSignalSpy stored(&sim, &KorvuSimulator::programStored);
+    bool dialogDuringWrite = true;
+    TFileDialog::SetHook([&](QFileDialog& dialog) {
+        dialogDuringWrite = form->Button_Open->isEnabled() == false;
+        QTimer::singleShot(3000, &dialog, &QDialog::reject);
+    });
+    duringTheWait(300, [&] { click(form->Button6); });
+    QElapsedTimer took;
+    took.start();
+    click(form->Button4);
+    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_TRUE(stored.wait(3000));
+    EXPECT_EQ(sim.received().toHex(' '), ("S" + InWindow).toHex(' '));
+    EXPECT_EQ(sim.program().toHex(' '), InWindow.toHex(' '));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogDuringWrite, 5000);
+    TFileDialog::SetHook({});
+    EXPECT_EQ(form->Label4->text(), "4");
 }
 
 // A Read that fails keeps the program the user had; a port that vanishes during the wait ends
