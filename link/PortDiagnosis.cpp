@@ -1,5 +1,7 @@
 #include "PortDiagnosis.h"
 
+#include "ProgramFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,12 +45,13 @@ QString quoted(const QString& path) {
 }
 
 // Small system files (a process's name, a lock file) are read in full; anything larger is no
-// such file.
+// such file. Only plain files: the lock folder is open to every user, and a pipe planted there
+// under a lock's name would hold the diagnosis, and the window, in open().
 QByteArray readSystemFile(const QString& path, qint64 limit = 64 * 1024) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    ProgramFileContent content;
+    if (TryReadFile(QFile::encodeName(path), limit, FileKinds::RegularOnly, &content) != 0)
         return {};
-    return file.read(limit);
+    return content.bytes;
 }
 
 bool isNumber(const QString& name) {

@@ -1,12 +1,16 @@
 #include "PortDiagnosis.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -272,4 +276,24 @@ TEST(PortDiagnosis, TellsWhetherTheUserMayOpenTheDeviceByItsOwnerGroupAndMode) {
         const PortDiagnosis d = system.diagnose("ttyS0", std::nullopt);
         EXPECT_EQ(d.userMayOpen(), m.mayOpen) << std::oct << m.mode << " in group " << m.inGroup;
     }
+}
+
+// The lock folder is open to every user: a pipe under the lock's name is no lock, and the
+// diagnosis does not wait for a writer (one comes after 3 s, so that a wait ends).
+TEST(PortDiagnosis, APipeAsTheLockFileHoldsNothingUp) {
+    FixtureSystem sys;
+    sys.device(QStringLiteral("ttyUSB0"), 0666);
+    const QByteArray fifo = QFile::encodeName(sys.path(QStringLiteral("lock/LCK..ttyUSB0")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer took;
+    took.start();
+    sys.diagnose(QStringLiteral("ttyUSB0"), openFailed(EBUSY));
+    EXPECT_LT(took.elapsed(), 1000);
+    writer.join();
 }
