@@ -268,7 +268,7 @@ printf 'STO 05\n' > src.txt
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_EQ(run.out, "00:  07  STO     05\n");
     EXPECT_EQ(run.err, "korvu: nosuch\\xFF.kvu: no such file\n");
-    EXPECT_EQ(readFile(dir.filePath(QString::fromUtf8("prog\uFFFD.kvu"))), "\x01\x01");
+    EXPECT_EQ(contentOf(dir.filePath(QString::fromUtf8("prog\uFFFD.kvu"))), "\x01\x01");
 }
 
 // "-" is standard input and output, and the bytes pass unchanged, line ends and zeros included.
@@ -353,7 +353,7 @@ TEST(KorvuCommand, ListsAndAssemblesBackThroughFiles) {
         runKorvu({"asm", dir.filePath("listing.txt"), "-o", dir.filePath("out.kvu")});
     EXPECT_EQ(assemble.exitCode, 0) << assemble.err.toStdString();
     EXPECT_TRUE(assemble.err.isEmpty()) << assemble.err.toStdString();
-    EXPECT_EQ(readFile(dir.filePath("out.kvu")), program);
+    EXPECT_EQ(contentOf(dir.filePath("out.kvu")), program);
 
     // A source without steps is a valid, empty program, and said to be one.
     ASSERT_TRUE(writeFile(dir.filePath("comments.txt"), "; nothing yet\n\n"));
@@ -362,7 +362,7 @@ TEST(KorvuCommand, ListsAndAssemblesBackThroughFiles) {
     EXPECT_EQ(nothing.exitCode, 0);
     EXPECT_EQ(nothing.err,
               "korvu: " + dir.filePath("comments.txt") + ": no steps, the program is empty\n");
-    EXPECT_EQ(readFile(dir.filePath("empty.kvu")), QByteArray());
+    EXPECT_EQ(contentOf(dir.filePath("empty.kvu")), QByteArray());
 
     // Errors: each in the form editors read, a summary, and no file written.
     const QString source = dir.filePath("bad.txt");

@@ -184,7 +184,7 @@ TEST(KorvuLine, EndsCleanlyOnStopSignals) {
     }
     // A stop in the Connect wait does not sit it out.
     EXPECT_LT(readInt.elapsedMs - stops[0].sentAtMs, 1000);
-    EXPECT_EQ(readFile(kept), "an older program");
+    EXPECT_EQ(contentOf(kept), "an older program");
     EXPECT_TRUE(readInt.out.isEmpty()) << readInt.out.constData();
     EXPECT_EQ(atConnect.sim.received(), AA);
     EXPECT_FALSE(QFile::exists(fresh));

@@ -216,7 +216,7 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
                                        saved[i].version + "-") +
             "[0-9]{8}-[0-9]{6}\\.kvu"));
         ASSERT_TRUE(line.match(lines[i]).hasMatch()) << lines[i].toStdString();
-        EXPECT_EQ(readFile(lines[i].section(" as ", 1)), saved[i].program);
+        EXPECT_EQ(contentOf(lines[i].section(" as ", 1)), saved[i].program);
     }
     EXPECT_EQ(QDir(all).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(backupAll.err.contains("korvu: no answer on ")) << backupAll.err.toStdString();
@@ -243,7 +243,7 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
                                                .toUtf8()))
         << backupTaken.out.constData();
     for (const QString& path : older)
-        EXPECT_EQ(readFile(path), "an older backup") << path.toStdString();
+        EXPECT_EQ(contentOf(path), "an older backup") << path.toStdString();
     EXPECT_EQ(QDir(taken).entryList(QDir::Files).size(), older.size() + 1);
 
     EXPECT_EQ(backupSameName.exitCode, 0) << backupSameName.err.toStdString();

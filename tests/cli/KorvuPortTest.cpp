@@ -63,7 +63,7 @@ TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
     EXPECT_TRUE(read.err.startsWith(
         QStringLiteral("korvu: port %1 (from KORVU_PORT)\n").arg(calculator.device())))
         << read.err.toStdString();
-    EXPECT_EQ(readFile(out), Program);
+    EXPECT_EQ(contentOf(out), Program);
 
     // One file and KORVU_PORT: the other side is the calculator.
     const KorvuRun diff = runShell(
@@ -171,7 +171,7 @@ TEST(KorvuPort, TakesThePortFromTheCommandersSettingsWhereNeitherOptionNorVariab
                                          folder.toUtf8() + " is not used."))
         << refusedDiff.err.toStdString();
     setMode(folder, 0700);
-    EXPECT_EQ(readFile(ini), settings);
+    EXPECT_EQ(contentOf(ini), settings);
 }
 
 TEST(KorvuPort, DoctorReportsEachPortAndFailsWhereOneCannotBeOpened) {
@@ -247,12 +247,12 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
                            "Remove it with \"sudo rm %3\".")
                 .arg(calculator.device(), QString::fromLatin1(content.trimmed()), lock)))
             << refused.err.toStdString();
-        EXPECT_EQ(readFile(lock), content);
+        EXPECT_EQ(contentOf(lock), content);
     }
     // Its owner may remove it, and the port's open takes it over.
     const KorvuRun read = runKorvu({"read", "--port", calculator.device(), "-o", out});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
-    EXPECT_EQ(readFile(out), Program);
+    EXPECT_EQ(contentOf(out), Program);
     EXPECT_FALSE(QFile::exists(lock));
     QFile::remove(lock);
 }

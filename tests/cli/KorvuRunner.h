@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,14 +97,11 @@ inline KorvuRun runShell(const QString& script) {
     return run;
 }
 
+// Unlike put(), tells whether the write worked and leaves missing folders missing: a test skips
+// where a system folder is not writable, and helpers that return a value check it.
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // The lock file the serial layer keeps while it holds port, in whichever of its folders it

@@ -87,7 +87,7 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
     EXPECT_EQ(readGood.out, "Version: " + Version + "\nRead: 3 steps and a lone byte (7 bytes)\n");
     EXPECT_EQ(readGood.err, "korvu: " + good.sim.deviceName() +
                                 ": 7 bytes received, an odd count: the last byte is no step\n");
-    EXPECT_EQ(readFile(dir.filePath("good.kvu")), Program);
+    EXPECT_EQ(contentOf(dir.filePath("good.kvu")), Program);
     EXPECT_EQ(good.sim.received(), AA + "R");
 
     // On a terminal the status line counts what arrives and is wiped before the results.
@@ -96,7 +96,7 @@ TEST(KorvuTransfer, ReadsLikeTheWindowAndTurnsItsNoticesIntoErrors) {
     EXPECT_TRUE(shown.contains("\rconnecting...")) << shown.constData();
     EXPECT_TRUE(shown.contains("\rreceiving... 7 bytes (3 steps)")) << shown.constData();
     EXPECT_TRUE(shown.endsWith("Read: 3 steps and a lone byte (7 bytes)\r\n")) << shown.constData();
-    EXPECT_EQ(readFile(dir.filePath("tty.kvu")), Program);
+    EXPECT_EQ(contentOf(dir.filePath("tty.kvu")), Program);
 
     const struct {
         const KorvuRun& run;
@@ -276,7 +276,7 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
     EXPECT_EQ(readSteady.exitCode, 0) << readSteady.err.toStdString();
     EXPECT_EQ(readSteady.out,
               "Version: " + Version + "\nRead: 3 steps (6 bytes)\nVerified: two reads agree\n");
-    EXPECT_EQ(readFile(dir.filePath("steady.kvu")), held);
+    EXPECT_EQ(contentOf(dir.filePath("steady.kvu")), held);
     EXPECT_EQ(steady.sim.received(), AA + "R" + AA + "R");
     EXPECT_EQ(readChanging.exitCode, 6);
     EXPECT_EQ(readChanging.err.toStdString(),

@@ -1,4 +1,5 @@
 #include "PortDiagnosis.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,12 +38,12 @@ public:
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
     void file(const QString& relative, const QByteArray& content, int mode = 0644) {
-        QFile f(path(relative));
-        QDir().mkpath(QFileInfo(f).path());
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
-        ::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(mode));
+        put(path(relative), content);
+        setMode(relative, mode);
+    }
+    void setMode(const QString& relative, int mode) {
+        EXPECT_EQ(::chmod(QFile::encodeName(path(relative)).constData(), mode_t(mode)), 0)
+            << relative.toStdString();
     }
     void link(const QString& relative, const QString& target) {
         QDir().mkpath(QFileInfo(path(relative)).path());
@@ -177,7 +178,7 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0666);
              s.file("lock/LCK..ttyUSB0", "4343\nkorvu\nhost\n");
-             ::chmod(QFile::encodeName(s.path("lock")).constData(), 0777);
+             s.setMode("lock", 0777);
          },
          "/dev/ttyUSB0",
          openFailed(EACCES),
@@ -187,7 +188,7 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0666);
              s.file("lock/LCK..ttyUSB0", "4343\n");
-             ::chmod(QFile::encodeName(s.path("lock")).constData(), 01777);
+             s.setMode("lock", 01777);
          },
          "/dev/ttyUSB0",
          openFailed(EACCES),

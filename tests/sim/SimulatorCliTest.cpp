@@ -1,4 +1,5 @@
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -50,16 +51,25 @@ QByteArray readBytes(int fd, qsizetype count, int timeoutMs) {
 }
 
 TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
-    const QList<QStringList> usageErrors = {
-        {"--bogus"},        {"--delay", "soon"},
-        {"--baud", "9600"}, {"--port", "/dev/null", "--baud", "0"},
-        {"stray"},          {"--version-text", ""},
+    const struct {
+        QStringList arguments;
+        QByteArray says; // how the message starts after the program's name
+    } usageErrors[] = {
+        {{"--bogus"}, "Unknown option 'bogus'"},
+        {{"--delay", "soon"}, "--delay"},
+        {{"--baud", "9600"}, "--baud needs --port"},
+        {{"--port", "/dev/null", "--baud", "0"}, "--baud"},
+        {{"stray"}, "unexpected argument stray"},
+        {{"--version-text", ""}, "--version-text"},
+        {{"--flood", "0"}, "--flood"},
+        {{"--flood", "-5"}, "--flood"},
+        {{"--flood", "fast"}, "--flood"},
     };
-    for (const QStringList& arguments : usageErrors) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const Outcome outcome = runToEnd(arguments);
+    for (const auto& usage : usageErrors) {
+        SCOPED_TRACE(usage.arguments.join(' ').toStdString());
+        const Outcome outcome = runToEnd(usage.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.err.startsWith("korvu-sim: ")) << outcome.err.constData();
+        EXPECT_TRUE(outcome.err.startsWith("korvu-sim: " + usage.says)) << outcome.err.constData();
         EXPECT_TRUE(outcome.out.isEmpty());
     }
 
@@ -136,6 +146,37 @@ TEST(SimulatorCli, ServesAPseudoTerminalUntilTerminated) {
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+}
+
+// --flood RATE: a device that keeps talking, at that rate, every byte value in turn.
+TEST(SimulatorCli, FloodsTheLineAtTheRateAsked) {
+    constexpr qint64 rate = 40000;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QProcess sim;
+    sim.start(Executable, {"--flood", QString::number(rate)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << device.constData();
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+
+    // Asks for far more than the rate allows, so it reads for the whole time.
+    const QByteArray bytes = readBytes(fd, rate * 10, 1500);
+    const qint64 elapsedMs = sinceStart.elapsed();
+    ::close(fd);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+
+    // Not less than the rate over the reading time, not more than it since the start.
+    EXPECT_GE(bytes.size(), rate * 15 / 10 * 8 / 10);
+    EXPECT_LE(bytes.size(), rate * elapsedMs / 1000 + 1024);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (qsizetype i = 1; i < bytes.size(); ++i)
+        ASSERT_EQ(quint8(bytes[i]), quint8(bytes[i - 1] + 1)) << "at " << i;
 }
 
 } // namespace

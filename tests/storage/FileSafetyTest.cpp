@@ -1,6 +1,7 @@
 #include "PermissionChecks.h"
 #include "ProgramFile.h"
 #include "TMemIniFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +54,6 @@ Outcome outcomeOf(const std::function<void()>& action) {
         return {-100, e.Message()};
     }
     return {0, QStringLiteral("(no error)")};
-}
-
-QByteArray contentOf(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-bool put(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QByteArray native(const QString& path) {
@@ -145,8 +136,8 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_EQ(chmod(native(shared).constData(), 01777), 0);
-    ASSERT_TRUE(put(home + "/notes.txt", "the victim's notes"));
-    ASSERT_TRUE(put(shared + "/terminal.ini", "[ComPort]\r\nComPort=COM1\r\n"));
+    ASSERT_NO_FATAL_FAILURE(put(home + "/notes.txt", "the victim's notes"));
+    ASSERT_NO_FATAL_FAILURE(put(shared + "/terminal.ini", "[ComPort]\r\nComPort=COM1\r\n"));
 
     const auto plant = [&](const QString& name, const QString& target, uid_t owner) {
         const QByteArray link = native(shared + "/" + name);
@@ -206,7 +197,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
     const uid_t victim = 1000;
     const QString own = path("victim");
     ASSERT_TRUE(QDir().mkpath(own));
-    ASSERT_TRUE(put(own + "/notes.txt", "the user's notes"));
+    ASSERT_NO_FATAL_FAILURE(put(own + "/notes.txt", "the user's notes"));
     ASSERT_EQ(chmod(native(m_dir.path()).constData(), 0755), 0);
     for (const QString& mine : {own, own + "/notes.txt"})
         ASSERT_EQ(chown(native(mine).constData(), victim, victim), 0);
@@ -288,7 +279,7 @@ TEST_F(FileSafetyTest, PipesDevicesAndSocketsNeverHoldUpTheWindow) {
 // Under a file-size limit a save fails with its own error rather than ending the program, and
 // leaves neither a temporary file nor a part of the new one; an old file keeps its content.
 TEST_F(FileSafetyTest, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
-    ASSERT_TRUE(put(path("old.kvu"), "old program"));
+    ASSERT_NO_FATAL_FAILURE(put(path("old.kvu"), "old program"));
     for (const QString& file : {path("old.kvu"), path("new.kvu")}) {
         const int result = inChild([&] {
             IgnoreFileSizeSignal();
@@ -313,7 +304,7 @@ TEST_F(FileSafetyTest, AnInPlaceSaveEndsTheFileWhereTheProgramEnds) {
     for (const int newSize : {120, 6}) {
         SCOPED_TRACE(testing::Message() << "new size " << newSize);
         ASSERT_EQ(chmod(native(locked).constData(), 0755), 0);
-        ASSERT_TRUE(put(file, QByteArray(20, 'o')));
+        ASSERT_NO_FATAL_FAILURE(put(file, QByteArray(20, 'o')));
         ASSERT_EQ(chmod(native(locked).constData(), 0555), 0); // no new file: in place
         const QByteArray program(newSize, 'n');
 
@@ -373,7 +364,7 @@ TEST_F(FileSafetyTest, TerminalIniIsSavedInPlaceWhereTheFolderTakesNoNewFile) {
     const QString locked = path("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     const QString file = locked + "/terminal.ini";
-    ASSERT_TRUE(put(file, "[ComPort]\r\nComPort=COM3\r\nBaudRate=300\r\n\r\n"));
+    ASSERT_NO_FATAL_FAILURE(put(file, "[ComPort]\r\nComPort=COM3\r\nBaudRate=300\r\n\r\n"));
     ASSERT_EQ(chmod(native(locked).constData(), 0555), 0);
     Outcome outcome{};
     {

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "TMemIniFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,17 +72,6 @@ QString messageOf(const std::function<void()>& action) {
         return e.Message();
     }
     return "(no exception)";
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : "(unreadable)"_b;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 TEST(IniFileRead, FollowsTheLineRules) {
@@ -381,20 +371,20 @@ TEST_F(IniFileOnDisk, FreshStartCreatesTheFileByteForByte) {
     EXPECT_EQ(ini.ReadString("ComPort", "BaudRate", "9600"), "9600");
     writeDesignSettings(ini);
     ini.UpdateFile();
-    EXPECT_EQ(fileBytes(file), freshFile);
+    EXPECT_EQ(contentOf(file), freshFile);
     EXPECT_EQ(TMemIniFile(file).ReadString("ComPort", "FlowControl", ""), "None");
     EXPECT_EQ(entries(), QStringList{"terminal.ini"});
 }
 
 TEST_F(IniFileOnDisk, ReplacesAnExistingFileAndWhatALinkPointsTo) {
-    writeFile(path("real.ini"), "[ComPort]\nBaudRate=19200\n"_b);
+    put(path("real.ini"), "[ComPort]\nBaudRate=19200\n"_b);
     ASSERT_TRUE(QFile::link("real.ini", path("terminal.ini")));
     TMemIniFile ini(path("terminal.ini"));
     EXPECT_EQ(ini.ReadString("ComPort", "BaudRate", ""), "19200");
     writeDesignSettings(ini);
     ini.UpdateFile();
     EXPECT_TRUE(QFileInfo(path("terminal.ini")).isSymLink());
-    EXPECT_EQ(fileBytes(path("real.ini")),
+    EXPECT_EQ(contentOf(path("real.ini")),
               "[ComPort]\r\nBaudRate=9600\r\nComPort=COM1\r\nFlowControl=None\r\n\r\n"_b);
     EXPECT_EQ(entries(), (QStringList{"real.ini", "terminal.ini"}));
 }
@@ -405,7 +395,7 @@ TEST_F(IniFileOnDisk, RepeatedKeysAndSectionsSurviveByteForByte) {
     const QByteArray content = "[ComPort]\r\nComPort=COM3\r\nBaudRate=19200\r\nbaudrate=38400\r\n"
                                "FlowControl=None\r\n\r\n[COMPORT]\r\nComPort=COM9\r\n"
                                "Parity=Even\r\n\r\n"_b;
-    writeFile(path("terminal.ini"), content);
+    put(path("terminal.ini"), content);
     TMemIniFile ini(path("terminal.ini"));
     EXPECT_EQ(ini.ReadString("ComPort", "ComPort", ""), "COM3");
     EXPECT_EQ(ini.ReadString("ComPort", "BaudRate", ""), "19200");
@@ -416,7 +406,7 @@ TEST_F(IniFileOnDisk, RepeatedKeysAndSectionsSurviveByteForByte) {
     ini.WriteString("ComPort", "BaudRate", "19200");
     ini.WriteString("ComPort", "FlowControl", "None");
     ini.UpdateFile();
-    EXPECT_EQ(fileBytes(path("terminal.ini")), content);
+    EXPECT_EQ(contentOf(path("terminal.ini")), content);
 }
 
 TEST_F(IniFileOnDisk, UnreadableFileThrowsTheOpenMessage) {
@@ -435,9 +425,9 @@ TEST_F(IniFileOnDisk, UnreadableFileThrowsTheOpenMessage) {
 TEST_F(IniFileOnDisk, OnlyAPlainFileOfBoundedSizeIsRead) {
     const QByteArray fifo = QFile::encodeName(path("pipe"));
     ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    writeFile(path("big.ini"), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
-    writeFile(path("full.ini"),
-              "[ComPort]\r\nBaudRate=300\r\n"_b.leftJustified(TMemIniFile::MaxFileSize, ';'));
+    put(path("big.ini"), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
+    put(path("full.ini"),
+        "[ComPort]\r\nBaudRate=300\r\n"_b.leftJustified(TMemIniFile::MaxFileSize, ';'));
     ASSERT_TRUE(QFile::link(path("pipe"), path("pipe.ini")));
     ASSERT_TRUE(QFile::link("/dev/zero", path("zero.ini")));
     const std::pair<QString, QString> refused[] = {
@@ -455,7 +445,7 @@ TEST_F(IniFileOnDisk, OnlyAPlainFileOfBoundedSizeIsRead) {
         EXPECT_GT(message.size(), prefix.size()) << "no reason given";
     }
     EXPECT_EQ(TMemIniFile(path("full.ini")).ReadString("ComPort", "BaudRate", ""), "300");
-    EXPECT_EQ(fileBytes(path("big.ini")), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
+    EXPECT_EQ(contentOf(path("big.ini")), QByteArray(TMemIniFile::MaxFileSize + 1, 'x'));
 }
 #endif
 
@@ -490,7 +480,7 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
          qt_error_string(EFBIG)},
 #endif
     };
-    writeFile(path("terminal.ini"), oldContent);
+    put(path("terminal.ini"), oldContent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TMemIniFile ini(c.target);
@@ -502,7 +492,7 @@ TEST_F(IniFileOnDisk, FailedWriteThrowsKeepsTheOldFileAndLeavesNoTemporaryFile) 
         const QString prefix = QString("Datei \"%1\" kann nicht erstellt werden. ").arg(c.target);
         EXPECT_EQ(message.toStdString(), (prefix + c.reason).toStdString());
         EXPECT_EQ(entries(), before);
-        EXPECT_EQ(fileBytes(path("terminal.ini")), oldContent);
+        EXPECT_EQ(contentOf(path("terminal.ini")), oldContent);
     }
 }
 

@@ -1,12 +1,9 @@
 #include "PortSettingsFile.h"
 #include "TestFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {} // namespace
 
 TEST(PortSettingsFile, ReadsTheThreeKeysOrTheirDefaults) {
     const struct {
