@@ -3,10 +3,13 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 #include "Listing.h"
+#include "ProgramFile.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -31,31 +34,48 @@ QString ListingPage(const PrintedProgram& page) {
     return text + QString::fromLatin1(ListingOf(page.program));
 }
 
-void PrintText(QPrinter& printer, const QString& text) {
+void PrintText(QPagedPaintDevice& device, const QString& text, const QString& target) {
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        const QString target =
-            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    if (!painter.begin(&device))
         throw Exception(QStringLiteral("cannot print on %1").arg(target));
-    }
     QTextDocument document;
-    // Laid out for the printer's resolution, so that the face keeps its size on paper.
-    document.documentLayout()->setPaintDevice(&printer);
+    // Laid out for the device's resolution, so that the face keeps its size on paper.
+    document.documentLayout()->setPaintDevice(&device);
     QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     face.setPointSize(10);
     document.setDefaultFont(face);
     document.setPlainText(text);
-    const QRectF page(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
+    const QRectF page(QPointF(0, 0),
+                      device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
     document.setPageSize(page.size());
     for (int index = 0; index < document.pageCount(); ++index) {
         if (index > 0)
-            printer.newPage();
+            device.newPage();
         painter.save();
         painter.translate(0, -page.height() * index);
         document.drawContents(&painter, page.translated(0, page.height() * index));
         painter.restore();
     }
     painter.end();
+}
+
+void PrintText(QPrinter& printer, const QString& text) {
+    const QString file = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
+        PrintText(printer, text, printer.printerName());
+        return;
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        PrintText(writer, text, file);
+    }
+    WriteProgramFile(file, pdf.data(), FileKinds::RegularOnly);
 }
 
 void TPrintDialog::SetHook(Hook h) {

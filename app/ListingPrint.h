@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QPagedPaintDevice;
 class QPrintDialog;
 class QPrinter;
 class QWidget;
@@ -20,8 +21,13 @@ struct PrintedProgram {
 // (step, code, mnemonic, operand) as korvu lists it.
 QString ListingPage(const PrintedProgram& page);
 
-// Prints the text in a fixed-pitch face, over as many pages as it needs. Throws Exception when
-// the printer (or the file it prints to) cannot be started.
+// Draws the text in a fixed-pitch face, over as many pages as it needs. Throws Exception when
+// the device cannot be started; target names it for the message.
+void PrintText(QPagedPaintDevice& device, const QString& text, const QString& target);
+
+// Prints the text as the print dialog chose: on a printer, or into a PDF file. The file is
+// drawn in memory and saved as the window saves its files (plain files only, the old one kept
+// until the new one is whole), so a pipe or a device under the chosen name holds nothing up.
 void PrintText(QPrinter& printer, const QString& text);
 
 // The print dialog, with the printers of the system and printing to a PDF file.

@@ -268,6 +268,17 @@ TEST_F(ListingFixture, PrintToAPdfFileHoldsSourceDateStepsAndListing) {
     const QString cleared = pdfText(pdf);
     EXPECT_FALSE(cleared.contains("Program:")) << cleared.toStdString();
     EXPECT_TRUE(cleared.contains("Steps: 100 00: 00 NOP 00"));
+
+    // A pipe under the chosen name is refused at once, as a saved file's would be.
+    const QString pipe = files.filePath("pipe.pdf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    AnswerNextPrintDialog(pipe);
+    alarm(60); // a print that waits ends the test program instead of hanging
+    ctrl(form->StringGrid1, Qt::Key_P);
+    alarm(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trelvan");
+    EXPECT_EQ(boxes[0].text, "Dateizugriff verweigert.");
 }
 
 // A program file loads through Load's own steps, a listing is assembled as a paste is, several
