@@ -27,7 +27,8 @@ Settings and Open:
 Connect, Read, Write:
   Connect     sends the byte AA and waits 1500 ms for the calculator's version, which is
               shown beside "Vers.:". Read, Write and Disconnect are then enabled.
-  Read        sends "R" and waits 1000 ms for the program's bytes, shows them in the grid and
+  Read        sends "R" and waits 1000 ms for the program's bytes (longer at rates below
+              9600 baud, where 200 bytes take longer on the line), shows them in the grid and
               their step count beside "PC:", and ends the link: Connect again before the next
               Read or Write.
   Write       sends "S", waits 1000 ms and sends the program in memory, then shows its step

@@ -5,13 +5,7 @@
 #include "Console.h"
 #include "ProgramFiles.h"
 #include "StepDiff.h"
-
-namespace {
-
-constexpr char Xon = 0x11;
-constexpr char Xoff = 0x13;
-
-} // namespace
+#include "XonXoff.h"
 
 void NoteFlowControlLoss(const PortOptions& options) {
     if (options.flowControl != fcSoftware)
@@ -27,13 +21,10 @@ void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
     if (options.flowControl != fcSoftware)
         return;
     QStringList steps;
-    for (qsizetype at = 0; at < program.size(); at += 2) {
-        const QByteArray step = program.mid(at, 2);
-        if (step.contains(Xon) || step.contains(Xoff))
-            steps << QStringLiteral("%1 (%2)")
-                         .arg(at / 2, 2, 10, QLatin1Char('0'))
-                         .arg(QString::fromLatin1(step.toHex(' ').toUpper()));
-    }
+    for (const int step : XonXoffSteps(program))
+        steps << QStringLiteral("%1 (%2)")
+                     .arg(step, 2, 10, QLatin1Char('0'))
+                     .arg(QString::fromLatin1(program.mid(step * 2, 2).toHex(' ').toUpper()));
     if (steps.isEmpty())
         return;
     throw CliError(
