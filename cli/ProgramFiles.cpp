@@ -6,6 +6,8 @@
 #include "ProgramFile.h"
 #include "Step.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -103,18 +105,31 @@ void CheckProgramOutput(const FileArg& file) {
         throw CliError(ExitCode::FileError,
                        file.shownAsOutput() + QStringLiteral(": ") + FileCause(error, file.native));
     };
-    const QByteArray folder = FolderOfNative(file.native);
+    if (const int error = OutputFolderError(FolderOfNative(file.native)))
+        refuse(error);
     struct stat st {};
-    if (::stat(folder.constData(), &st) != 0)
-        refuse(errno);
-    if (!S_ISDIR(st.st_mode))
-        refuse(ENOTDIR);
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        refuse(errno);
     if (::stat(file.native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         refuse(EISDIR);
 #else
     Q_UNUSED(file);
+#endif
+}
+
+int OutputFolderError(const QByteArray& folder) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return 0;
+#else
+    const QFileInfo info(QFile::decodeName(folder));
+    if (!info.exists())
+        return ENOENT;
+    return info.isDir() ? 0 : ENOTDIR;
 #endif
 }
 

@@ -17,6 +17,8 @@ void SaveProgram(const FileArg& file, const QByteArray& bytes);
 // Refuses, before anything is read from the calculator, an output that cannot be written: its
 // folder is missing or not writable, or it is a folder itself.
 void CheckProgramOutput(const FileArg& file);
+// Why folder cannot take new files: ENOENT and the like, ENOTDIR, EACCES; 0 when it can.
+int OutputFolderError(const QByteArray& folder);
 // An assembler source's bytes, whatever they are; beyond SourceLimit bytes it is refused.
 QByteArray LoadSource(const FileArg& file);
 

@@ -6,18 +6,14 @@
 #include "PortSurvey.h"
 #include "PortThreads.h"
 #include "ProgramFile.h"
+#include "ProgramFiles.h"
 #include "Transfers.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <vector>
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -57,24 +53,13 @@ QByteArray backupName(const QString& port, const QByteArray& version, const QDat
 
 // The folder must be there and take new files before any port is asked.
 void checkFolder(const QByteArray& folder) {
-    const auto refuse = [&folder](const QString& cause) {
-        throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
-    };
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(folder.constData(), &st) != 0)
-        refuse(errno == ENOENT ? QStringLiteral("no such folder") : FileCause(errno, folder));
-    if (!S_ISDIR(st.st_mode))
-        refuse(QStringLiteral("is no folder"));
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        refuse(FileCause(errno, folder));
-#else
-    const QFileInfo info(QFile::decodeName(folder));
-    if (!info.exists())
-        refuse(QStringLiteral("no such folder"));
-    if (!info.isDir())
-        refuse(QStringLiteral("is no folder"));
-#endif
+    const int error = OutputFolderError(folder);
+    if (error == 0)
+        return;
+    const QString cause = error == ENOENT    ? QStringLiteral("no such folder")
+                          : error == ENOTDIR ? QStringLiteral("is no folder")
+                                             : FileCause(error, folder);
+    throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
 }
 
 struct Backup {

@@ -100,7 +100,8 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
           held[0].port() + ": sending failed: timed out; skipped",
           held[1].port() + ": sending failed: timed out; skipped",
           held[2].port() + ": sending failed: timed out; skipped"})
-        EXPECT_TRUE(find.err.contains("korvu: " + line + "\n")) << line.toStdString();
+        EXPECT_TRUE(find.err.contains("korvu: " + line + "\n")) << line.toStdString() << "\n"
+                                                                << find.err.toStdString();
     // Only the answering links are ended.
     EXPECT_EQ(good.sim.received(), AA + FF);
     EXPECT_EQ(chatty.sim.received(), AA + FF);
