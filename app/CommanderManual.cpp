@@ -56,7 +56,8 @@ or not ready to link, the cable is loose, the port is another one, or the baud r
 from the calculator's. Check them, or let "korvu find" ask every port; then press Connect again.)TXT";
 
 const char* const NoData = R"TXT(Read had no byte within 1000 ms: the calculator holds no
-program or has left the link. The grid and the step count show 0; press Connect, then Read.)TXT";
+program or has left the link. The program you had stays, in the grid and beside "PC:"; press
+Connect, then Read.)TXT";
 
 const char* const TooLarge = R"TXT(More than the calculator's 200 bytes: a Read that took more
 (another device on the port, or a baud rate that turns the line's bytes into noise), a file or

@@ -100,7 +100,11 @@ void TForm1::buildDesign() {
     ComPort->setObjectName(QStringLiteral("ComPort"));
     SaveDialog1 = std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("kvu"));
     OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::OpenKind);
-    m_link = std::make_unique<LinkCommands>(*ComPort, Values, static_cast<LinkWindow&>(*this));
+    // The steps after a wait come from the event loop: each runs as a reaction of its own.
+    m_link = std::make_unique<LinkCommands>(
+        *ComPort, Values, static_cast<LinkWindow&>(*this),
+        [this](const std::function<void()>& step) { react(step); });
+    connect(m_link.get(), &LinkCommands::Ended, this, &TForm1::linkCommandEnded);
     setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
     setFont(designFont());
     setBackgroundRole(QPalette::Button);
@@ -147,7 +151,7 @@ void TForm1::buildDesign() {
         setTabOrder(chain[i - 1], chain[i]);
 
     connect(StringGrid1, &QTableWidget::cellClicked, this,
-            [this] { reactToPerson([this] { StringGrid1Click(StringGrid1); }); });
+            [this] { react([this] { StringGrid1Click(StringGrid1); }); });
     bindClick(Button_Open, &TForm1::Button_OpenClick);
     bindClick(Button_Settings, &TForm1::Button_SettingsClick);
     bindClick(Button1, &TForm1::Button1Click);
@@ -171,7 +175,7 @@ void TForm1::buildDesign() {
     setWindowIcon(TApplication::Icon());
     m_actions = std::make_unique<WindowActions>(
         *this, static_cast<LinkWindow&>(*this),
-        [this](const std::function<void()>& reaction) { reactToPerson(reaction); });
+        [this](const std::function<void()>& reaction) { react(reaction); });
 
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
@@ -182,45 +186,26 @@ template <typename F> void TForm1::react(F&& reaction) {
     m_close.leaveReaction();
 }
 
-void TForm1::reactToPerson(std::function<void()> reaction) {
-    if (m_commandRunning) {
-        m_heldReactions.append(std::move(reaction));
-        return;
-    }
-    react(reaction);
-}
-
-void TForm1::runHeldReactions() {
-    while (!m_heldReactions.isEmpty() && !m_commandRunning) {
-        const std::function<void()> reaction = m_heldReactions.takeFirst();
-        // A window closed meanwhile starts nothing more.
-        if (!isVisible()) {
-            m_heldReactions.clear();
-            return;
-        }
-        react(reaction);
-    }
-}
-
-template <typename F> void TForm1::runLinkCommand(F&& command) {
+void TForm1::runLinkCommand(void (LinkCommands::*command)(), std::function<void()> then) {
     // A click that was on its way before the buttons went grey.
     if (m_commandRunning)
         return;
     m_commandRunning = true;
+    m_afterCommand = std::move(then);
+    m_busy.emplace();
+    // The window stays until the command has ended, whatever closes it meanwhile.
+    m_close.enterReaction();
     showLinkState();
-    const BusyCursor busy;
-    // Also when the command fails: the window must not stay held.
-    struct Release {
-        TForm1* form;
-        ~Release() {
-            form->m_commandRunning = false;
-            form->showLinkState();
-            // From the event loop: the command's own reaction ends first.
-            if (!form->m_heldReactions.isEmpty())
-                QTimer::singleShot(0, form, [held = form] { held->runHeldReactions(); });
-        }
-    } release{this};
-    std::forward<F>(command)();
+    ((*m_link).*command)();
+}
+
+void TForm1::linkCommandEnded() {
+    if (const std::function<void()> then = std::exchange(m_afterCommand, {}))
+        react(then);
+    m_commandRunning = false;
+    m_busy.reset();
+    showLinkState();
+    m_close.leaveReaction();
 }
 
 void TForm1::showLinkState() {
@@ -234,7 +219,7 @@ void TForm1::showLinkState() {
 
 template <typename Reaction> void TForm1::bindClick(QPushButton* button, Reaction reaction) {
     connect(button, &QPushButton::clicked, this, [this, button, reaction] {
-        reactToPerson([this, button, reaction] { (this->*reaction)(button); });
+        react([this, button, reaction] { (this->*reaction)(button); });
     });
 }
 
@@ -377,38 +362,37 @@ void TForm1::ComPortRxChar(QObject*, int Count) {
 }
 
 void TForm1::Button1Click(QObject*) {
-    runLinkCommand([this] { m_link->Connect(); });
+    runLinkCommand(&LinkCommands::Connect);
 }
 
 void TForm1::Button2Click(QObject*) {
-    runLinkCommand([this] { m_link->Disconnect(); });
+    runLinkCommand(&LinkCommands::Disconnect);
 }
 
 void TForm1::Button3Click(QObject*) {
     const QString version = Label1->text();
-    runLinkCommand([this, &version] {
-        m_link->Read();
+    m_readTookProgram = false;
+    runLinkCommand(&LinkCommands::Read, [this, version] {
         // A Read that took a program ends the link; under XON/XOFF it may lack bytes.
         if (m_linkState != LinkState::PortOpen)
             return;
-        m_actions->NoteCalculatorSource(version);
+        if (m_readTookProgram)
+            m_actions->NoteCalculatorSource(version);
         if (lineRunsXonXoff())
             ShowNoticeBox(Notice::XonXoffLostOnRead);
     });
 }
 
 void TForm1::Button4Click(QObject*) {
-    runLinkCommand([this] {
-        // The calculator's end would take these bytes as flow control: nothing is sent.
-        if (lineRunsXonXoff()) {
-            const QList<int> steps = XonXoffSteps(Values.ProgramImage);
-            if (!steps.isEmpty()) {
-                ShowNoticeBox(Notice::XonXoffInProgram, steps);
-                return;
-            }
+    // The calculator's end would take these bytes as flow control: nothing is sent.
+    if (lineRunsXonXoff()) {
+        const QList<int> steps = XonXoffSteps(Values.ProgramImage);
+        if (!steps.isEmpty()) {
+            ShowNoticeBox(Notice::XonXoffInProgram, steps);
+            return;
         }
-        m_link->Write();
-    });
+    }
+    runLinkCommand(&LinkCommands::Write);
 }
 
 bool TForm1::lineRunsXonXoff() const {
@@ -448,6 +432,13 @@ void TForm1::LoadProgramFile(const QString& fileName) {
 
 void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
+}
+
+void TForm1::TakeProgram(const QByteArray& program) {
+    Values.ProgramImage = program;
+    Values.HexImage = StrToHex(Values.ProgramImage);
+    m_readTookProgram = true;
+    ShowProgram();
 }
 
 void TForm1::ShowNotice(Notice notice) {

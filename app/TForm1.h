@@ -1,14 +1,15 @@
 #pragma once
 
+#include "BusyCursor.h"
 #include "CloseRequests.h"
 #include "LinkCommands.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
 
-#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -88,6 +89,9 @@ public:
     // runs, so that a failure shows over the window.
     void LoadAtStart(const QString& fileName);
 
+    // A link command has started and not yet made its last step.
+    bool LinkCommandRunning() const { return m_commandRunning; }
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 
@@ -99,16 +103,13 @@ private:
     void buildDesign();
     template <typename Reaction> void bindClick(QPushButton* button, Reaction reaction);
     // Runs a reaction through the application object's guard; a close asked for while a reaction
-    // runs (a command's wait) is carried out once the outermost reaction is done.
+    // runs (a box, a dialog) or a link command has not ended is carried out once both are done.
     template <typename F> void react(F&& reaction);
-    // A reaction a person starts (a click, a key, a menu action, a drop). While a link command
-    // waits it is held and runs once the command has ended: a dialog or box opened inside the
-    // wait would hold the command up, and the calculator would give up on a program half sent.
-    void reactToPerson(std::function<void()> reaction);
-    void runHeldReactions();
-    // Runs one link command; no other link command, Open/Close or Settings can start until it
-    // has ended, and the window then shows the state it left.
-    template <typename F> void runLinkCommand(F&& command);
+    // Starts one link command and returns to the event loop; no other link command, Open/Close
+    // or Settings can start until it has ended. then, when given, is the reaction's last step:
+    // it runs once the command has made its own, before the window shows the state it left.
+    void runLinkCommand(void (LinkCommands::*command)(), std::function<void()> then = {});
+    void linkCommandEnded();
     // The state-bearing buttons as the window state says, all held while a command runs.
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
@@ -120,6 +121,7 @@ private:
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;
     void ShowProgram() override;
+    void TakeProgram(const QByteArray& program) override;
 
     void loadPortSettings();
 
@@ -134,5 +136,8 @@ private:
     enum class LinkState { PortClosed, PortOpen, Linked };
     LinkState m_linkState = LinkState::PortClosed;
     bool m_commandRunning = false;
-    QList<std::function<void()>> m_heldReactions;
+    std::function<void()> m_afterCommand;
+    // The busy pointer while a link command waits for the calculator.
+    std::optional<BusyCursor> m_busy;
+    bool m_readTookProgram = false;
 };

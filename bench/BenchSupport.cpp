@@ -69,8 +69,10 @@ Peer::~Peer() {
         m_process.kill();
 }
 
-bool Peer::start(const QString& program, const QStringList& arguments, QString* error) {
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+bool Peer::start(const QString& program, const QStringList& arguments, QString* error,
+                 bool readMessages) {
+    m_process.setProcessChannelMode(readMessages ? QProcess::SeparateChannels
+                                                 : QProcess::ForwardedErrorChannel);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(5000)) {
         *error = QStringLiteral("cannot start %1").arg(program);

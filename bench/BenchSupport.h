@@ -43,8 +43,10 @@ public:
     Peer& operator=(const Peer&) = delete;
     ~Peer();
 
-    // Starts the program and waits for its device; false with a reason when either fails.
-    bool start(const QString& program, const QStringList& arguments, QString* error);
+    // Starts the program and waits for its device; false with a reason when either fails. Its
+    // messages go to this process's stderr unless readMessages keeps them for process().
+    bool start(const QString& program, const QStringList& arguments, QString* error,
+               bool readMessages = false);
     QString device() const { return m_device; }
     QProcess& process() { return m_process; }
 

@@ -74,13 +74,19 @@ bool CycleBench::run(int cycles) {
         try {
             // The reactions as the buttons call them. Read ends the link, so Write's button is
             // disabled by then: its reaction is called directly, as the cycle asks for one of each.
+            const auto ended = [&] {
+                Bench::waitFor([&] { return !form.LinkCommandRunning(); }, 10000);
+            };
             form.Button1Click(form.Button1);
+            ended();
             if (form.Label1->text() != QLatin1String("KORVU 1.0"))
                 return fail(QStringLiteral("Connect: version \"%1\"").arg(form.Label1->text()));
             form.Button3Click(form.Button3);
+            ended();
             if (form.Label4->text() != QLatin1String("100") || form.Values.ProgramImage != expected)
                 return fail(QStringLiteral("Read: %1 steps").arg(form.Label4->text()));
             form.Button4Click(form.Button4);
+            ended();
         } catch (const std::exception& e) {
             return fail(
                 QStringLiteral("a reaction failed: %1").arg(QString::fromLocal8Bit(e.what())));

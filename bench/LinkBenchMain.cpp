@@ -1,11 +1,13 @@
 // korvu-bench-link: the commander's link figures. The real window runs in this process (Qt's
 // offscreen platform unless QT_QPA_PLATFORM says otherwise); the calculator runs in another.
-//   korvu-bench-link [--sim PATH/korvu-sim] [--cycles N] [--bursts N]
+//   korvu-bench-link [--sim PATH/korvu-sim] [--cycles N] [--bursts N] [--writes N]
 
 #include "Application.h"
 #include "BenchSupport.h"
 #include "BurstBench.h"
 #include "CycleBench.h"
+#include "LinkCommands.h"
+#include "WriteTimingBench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -91,6 +93,45 @@ bool burstFigures(const QString& selfPath, int bursts) {
     return intact;
 }
 
+bool writeTimingFigures(const QString& simPath, int writes) {
+    WriteTimingBench bench(simPath);
+    const bool ok = bench.run(writes);
+    print(QStringLiteral("Write: the program's first byte after \"S\" as korvu-sim logs it, against "
+                         "the %1 ms the calculator expects:")
+              .arg(LinkCommands::WriteWaitMs));
+    QList<double> plain, held;
+    bool allStored = true;
+    for (const WriteTimingBench::Run& run : bench.runs()) {
+        const qint64 deviation = run.delayMs - LinkCommands::WriteWaitMs;
+        (run.menuHeld ? held : plain) << double(qAbs(deviation));
+        allStored = allStored && run.stored && run.delayMs >= 0;
+        print(QStringLiteral("  %1: %2 ms after \"S\", deviation %3 ms, program %4")
+                  .arg(run.menuHeld ? QStringLiteral("context menu held 3 s")
+                                    : QStringLiteral("plain Write          "))
+                  .arg(run.delayMs)
+                  .arg(deviation)
+                  .arg(run.stored ? QStringLiteral("stored") : QStringLiteral("NOT STORED")));
+    }
+    if (!ok) {
+        print(QStringLiteral("  FAILED: %1").arg(bench.error()));
+        return false;
+    }
+    const auto worst = [](const QList<double>& values) {
+        double w = 0;
+        for (const double v : values)
+            w = qMax(w, v);
+        return w;
+    };
+    print(QStringLiteral("  median |deviation|: plain %1 ms, menu held %2 ms; worst: plain %3 ms, "
+                         "menu held %4 ms   goal < 20 ms with the menu held: %5")
+              .arg(Bench::median(plain), 0, 'f', 0)
+              .arg(Bench::median(held), 0, 'f', 0)
+              .arg(worst(plain), 0, 'f', 0)
+              .arg(worst(held), 0, 'f', 0)
+              .arg(Bench::verdict(allStored && !held.isEmpty() && worst(held) < 20)));
+    return allStored;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +153,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption bursts(QStringLiteral("bursts"),
                                     QStringLiteral("1 MiB bursts (default 5)."),
                                     QStringLiteral("N"), QStringLiteral("5"));
-    parser.addOptions({sim, cycles, bursts});
+    const QCommandLineOption writes(
+        QStringLiteral("writes"),
+        QStringLiteral("Writes of each kind, plain and with a menu held open (default 3)."),
+        QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({sim, cycles, bursts, writes});
     parser.process(app);
     const QString simPath = Bench::simulatorPath(parser, sim);
 
@@ -125,5 +170,7 @@ int main(int argc, char** argv) {
     if (parser.value(bursts).toInt() > 0)
         ok = burstFigures(QCoreApplication::applicationFilePath(), parser.value(bursts).toInt()) &&
              ok;
+    if (parser.value(writes).toInt() > 0)
+        ok = writeTimingFigures(simPath, parser.value(writes).toInt()) && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HexCodec.h"
 #include "LinkCommands.h"
+#include "SharedValues.h"
 
 #include <QList>
 
@@ -10,11 +12,17 @@
 // state and the version are remembered, and the step grid has nothing to show.
 class ConsoleLinkWindow : public LinkWindow {
 public:
+    explicit ConsoleLinkWindow(SharedValues& values) : m_values(values) {}
+
     void ShowNotice(Notice notice) override { m_notices << notice; }
     void SetLinkButtons(bool linked) override { m_linked = linked; }
     void SetVersionLabel(const QString& text) override { m_version = text; }
     void SetStepCountLabel(const QString&) override {}
     void ShowProgram() override {}
+    void TakeProgram(const QByteArray& program) override {
+        m_values.ProgramImage = program;
+        m_values.HexImage = StrToHex(program);
+    }
 
     bool linked() const { return m_linked; }
     QString version() const { return m_version; }
@@ -22,6 +30,7 @@ public:
     QList<Notice> takeNotices() { return std::exchange(m_notices, {}); }
 
 private:
+    SharedValues& m_values;
     QList<Notice> m_notices;
     bool m_linked = false;
     QString m_version;

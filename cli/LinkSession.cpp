@@ -8,7 +8,10 @@
 #include "Progress.h"
 #include "Step.h"
 
+#include <QEventLoop>
 #include <QtMath>
+
+#include <utility>
 
 QString ReplyProblem(ReplyVerdict verdict) {
     switch (verdict) {
@@ -25,7 +28,15 @@ QString ReplyProblem(ReplyVerdict verdict) {
 
 LinkSession::LinkSession(const PortOptions& options, Progress& progress)
     : m_options(options), m_shownPort(ShownPort(options.port)), m_progress(progress),
-      m_commands(m_port, m_values, m_window), m_stopGuard([this] {
+      m_window(m_values), m_commands(m_port, m_values, m_window,
+                                     [this](const std::function<void()>& step) {
+                                         try {
+                                             step();
+                                         } catch (...) {
+                                             m_stepFailure = std::current_exception();
+                                         }
+                                     }),
+      m_stopGuard([this] {
           m_progress.clear();
           m_port.Close();
       }) {
@@ -66,6 +77,18 @@ template <typename F> void LinkSession::run(const QString& phase, Count count, F
                                                 PortCause(m_options.port, *m_lineFailure));
 }
 
+void LinkSession::runCommand(void (LinkCommands::*command)()) {
+    m_stepFailure = {};
+    QEventLoop ended;
+    QObject::connect(&m_commands, &LinkCommands::Ended, &ended, &QEventLoop::quit);
+    (m_commands.*command)();
+    // A quit asked of every loop of this thread ends this one early: the wait is the command's.
+    while (m_commands.Running())
+        ended.exec();
+    if (m_stepFailure)
+        std::rethrow_exception(std::exchange(m_stepFailure, {}));
+}
+
 void LinkSession::showProgress() {
     QString text = m_phase + QStringLiteral("...");
     if (m_count != Count::Nothing && m_values.RxCount > 0)
@@ -81,7 +104,7 @@ void LinkSession::open() {
 
 QByteArray LinkSession::connect() {
     m_window.SetLinkButtons(false);
-    run(QStringLiteral("connecting"), Count::Bytes, [this] { m_commands.Connect(); });
+    run(QStringLiteral("connecting"), Count::Bytes, [this] { runCommand(&LinkCommands::Connect); });
     m_window.takeNotices();
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
@@ -98,7 +121,7 @@ QByteArray LinkSession::connect() {
 }
 
 QByteArray LinkSession::read() {
-    run(QStringLiteral("receiving"), Count::Steps, [this] { m_commands.Read(); });
+    run(QStringLiteral("receiving"), Count::Steps, [this] { runCommand(&LinkCommands::Read); });
     const QList<Notice> notices = m_window.takeNotices();
     if (notices.contains(Notice::NoData))
         throw CliError(ExitCode::CalculatorError,
@@ -132,7 +155,7 @@ void LinkSession::write(const QByteArray& program) {
                            "empty one (at most %1 ms)")
                 .arg(LinkCommands::WriteWaitMs + carryMs));
         const QString phase = QStringLiteral("sending %1 bytes").arg(program.size());
-        run(phase, Count::Nothing, [this] { m_commands.Write(); });
+        run(phase, Count::Nothing, [this] { runCommand(&LinkCommands::Write); });
         if (m_window.takeNotices().contains(Notice::TooLarge))
             throw CliError(ExitCode::BadProgram,
                            TooLargeMessage(QStringLiteral("the program"), program.size()));

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class Progress;
@@ -54,6 +55,9 @@ private:
     // What the status line counts while a command waits.
     enum class Count { Nothing, Bytes, Steps };
     template <typename F> void run(const QString& phase, Count count, F&& command);
+    // Starts a link command and dispatches this thread's events until it has ended; a step that
+    // failed on the way fails here.
+    void runCommand(void (LinkCommands::*command)());
     void showProgress();
 
     PortOptions m_options;
@@ -66,6 +70,7 @@ private:
     QString m_phase;
     Count m_count = Count::Nothing;
     std::optional<EComPort> m_lineFailure;
+    std::exception_ptr m_stepFailure;
     // Last, so that it goes first: a stop that waited is taken while the port is still there.
     StopGuard m_stopGuard;
 };

@@ -33,8 +33,9 @@ struct Probe {
     QString shown;
     TComPort port;
     SharedValues values;
-    ConsoleLinkWindow window;
-    LinkCommands commands{port, values, window};
+    ConsoleLinkWindow window{values};
+    // Only the receive handler is used here: no command starts, so no step needs a guard.
+    LinkCommands commands{port, values, window, [](const std::function<void()>& step) { step(); }};
     std::optional<EComPort> failure;
 };
 

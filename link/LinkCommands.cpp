@@ -1,12 +1,18 @@
 #include "LinkCommands.h"
 
-#include "Delay.h"
-#include "HexCodec.h"
 #include "Step.h"
 #include "TComPort.h"
 
-LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window)
-    : m_port(port), m_values(values), m_window(window) {}
+#include <utility>
+
+LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window,
+                           StepGuard guard)
+    : m_port(port), m_values(values), m_window(window), m_guard(std::move(guard)) {
+    // The calculator's timings are in milliseconds: a coarse timer may be 5 % late.
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { runStep(std::exchange(m_next, {})); });
+}
 
 int LinkCommands::ReadWaitMsAt(qint32 baudRate) {
     // A frame is at most 12 bits: start, eight data bits, parity, two stop bits. At 9600 baud
@@ -17,6 +23,28 @@ int LinkCommands::ReadWaitMsAt(qint32 baudRate) {
         return ReadWaitMs;
     const qint64 lineMs = (MaxProgramBytes * FrameBits * 1000 + baudRate - 1) / baudRate;
     return int(qMax<qint64>(ReadWaitMs, lineMs + SlackMs));
+}
+
+void LinkCommands::start(const std::function<void()>& first) {
+    if (m_running)
+        return;
+    m_running = true;
+    runStep(first);
+}
+
+void LinkCommands::after(int ms, std::function<void()> step) {
+    m_next = std::move(step);
+    m_timer.start(qMax(0, ms));
+}
+
+void LinkCommands::runStep(const std::function<void()>& step) {
+    m_guard(step);
+    // A step that failed, or the last one, ends the command.
+    if (m_timer.isActive())
+        return;
+    m_next = {};
+    m_running = false;
+    emit Ended();
 }
 
 void LinkCommands::send(quint8 command) {
@@ -32,11 +60,16 @@ void LinkCommands::RxChar(int count) {
 }
 
 void LinkCommands::Connect() {
-    m_values.RxCount = 0;
-    m_values.RxBuffer.clear();
-    m_values.RxOverflow = 0;
-    send(ConnectByte);
-    Delay(ConnectWaitMs);
+    start([this] {
+        m_values.RxCount = 0;
+        m_values.RxBuffer.clear();
+        m_values.RxOverflow = 0;
+        send(ConnectByte);
+        after(ConnectWaitMs, [this] { judgeConnect(); });
+    });
+}
+
+void LinkCommands::judgeConnect() {
     // A port that failed during the wait has been closed and reported; the command ends there.
     if (!m_port.Connected())
         return;
@@ -52,22 +85,33 @@ void LinkCommands::Connect() {
 }
 
 void LinkCommands::Disconnect() {
-    send(DisconnectByte);
-    m_window.SetLinkButtons(false);
-    m_window.SetVersionLabel(QString());
-    m_window.SetStepCountLabel(QString());
+    start([this] {
+        send(DisconnectByte);
+        m_window.SetLinkButtons(false);
+        m_window.SetVersionLabel(QString());
+        m_window.SetStepCountLabel(QString());
+    });
 }
 
 void LinkCommands::Read() {
-    // The program in memory stays until a new one is accepted.
-    m_values.RxBuffer.clear();
-    m_values.RxOverflow = 0;
-    m_values.RxCount = 0;
-    send(ReadByte);
-    // At slow rates a full program takes longer than the fixed wait to come down the line.
-    Delay(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())));
+    start([this] {
+        // The program in memory stays until a new one is accepted.
+        m_values.RxBuffer.clear();
+        m_values.RxOverflow = 0;
+        m_values.RxCount = 0;
+        send(ReadByte);
+        // At slow rates a full program takes longer than the fixed wait to come down the line.
+        after(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())), [this] { judgeRead(); });
+    });
+}
+
+void LinkCommands::judgeRead() {
     if (!m_port.Connected())
         return;
+    // A program that ends in XOFF has stopped our output under Software flow; no XON follows.
+    const TComFlowControl& flow = m_port.CurrentSettings().FlowControl;
+    if (flow.XonXoffOut && flow.XonXoffIn)
+        m_port.RestartOutput();
     // Judged on what was received, not on the 16-bit count that wraps at 64 KiB.
     if (m_values.RxReceived() == 0)
         m_window.ShowNotice(Notice::NoData);
@@ -77,21 +121,29 @@ void LinkCommands::Read() {
     }
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
-    m_values.ProgramImage = m_values.RxBuffer;
-    m_values.HexImage = StrToHex(m_values.ProgramImage);
-    m_window.ShowProgram();
+    // Nothing received is no program: the user's own stays, shown as it is.
+    if (m_values.RxReceived() == 0)
+        m_window.ShowProgram();
+    else
+        m_window.TakeProgram(m_values.RxBuffer);
 }
 
 void LinkCommands::Write() {
     // What goes out is fixed now: a Load, Clear or Read during the wait changes nothing of it.
     const QByteArray program = m_values.ProgramImage;
-    // The calculator holds 200 bytes: a longer image is never sent, not even its command byte.
-    if (program.size() > MaxProgramBytes) {
-        m_window.ShowNotice(Notice::TooLarge);
-        return;
-    }
-    send(WriteByte);
-    Delay(WriteWaitMs);
+    start([this, program] {
+        // The calculator holds 200 bytes: a longer image is never sent, not even its command
+        // byte.
+        if (program.size() > MaxProgramBytes) {
+            m_window.ShowNotice(Notice::TooLarge);
+            return;
+        }
+        send(WriteByte);
+        after(WriteWaitMs, [this, program] { sendProgram(program); });
+    });
+}
+
+void LinkCommands::sendProgram(const QByteArray& program) {
     if (!m_port.Connected())
         return;
     m_port.WriteStr(program);

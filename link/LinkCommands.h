@@ -3,7 +3,11 @@
 #include "Notice.h"
 #include "SharedValues.h"
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 class TComPort;
 
@@ -20,12 +24,24 @@ public:
     virtual void SetStepCountLabel(const QString& text) = 0; // beside "PC:"
     // The step grid and the step count beside "PC:" show ProgramImage (through HexImage).
     virtual void ShowProgram() = 0;
+    // Read took a program: it becomes ProgramImage and HexImage and is shown.
+    virtual void TakeProgram(const QByteArray& program) = 0;
 };
 
 // The conversation with the calculator. There is no framing: a reply is whatever arrived before
 // a fixed wait ran out, and its length is RxCount.
-class LinkCommands {
+//
+// A command is a short run of timed steps: it sends, a precise timer waits, then it sends again
+// or judges. Starting one returns at once; Ended follows when its last step is done. The wait is
+// the clock's alone: whatever loop runs when the timer is due (a menu's, a box's, a dialog's)
+// runs the next step, so nothing opened meanwhile can make the calculator wait longer.
+class LinkCommands : public QObject {
+    Q_OBJECT
 public:
+    // Runs one step the way the owner runs its reactions; it must not let a failure out, since
+    // the steps after a wait come from the event loop. The command ends at a step that failed.
+    using StepGuard = std::function<void(const std::function<void()>& step)>;
+
     static constexpr quint8 ConnectByte = 0xAA;
     static constexpr quint8 ReadByte = 0x52;  // "R"
     static constexpr quint8 WriteByte = 0x53; // "S"
@@ -40,20 +56,37 @@ public:
     // line that keeps sending cannot fill the memory.
     static constexpr qsizetype RxBufferCap = 64 * 1024;
 
-    LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window);
+    LinkCommands(TComPort& port, SharedValues& values, LinkWindow& window, StepGuard guard);
 
+    // Each starts its command unless one is running; a command without a wait, or one that
+    // fails before it, has ended when the call returns.
     void Connect();
     void Disconnect();
     void Read();
     // Sends the program as it is when Write starts, whatever happens during the wait.
     void Write();
+    bool Running() const { return m_running; }
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
 
+signals:
+    void Ended();
+
 private:
+    void start(const std::function<void()>& first);
+    // The command's next step, due ms from now.
+    void after(int ms, std::function<void()> step);
+    void runStep(const std::function<void()>& step);
     void send(quint8 command);
+    void judgeConnect();
+    void judgeRead();
+    void sendProgram(const QByteArray& program);
 
     TComPort& m_port;
     SharedValues& m_values;
     LinkWindow& m_window;
+    StepGuard m_guard;
+    QTimer m_timer;
+    std::function<void()> m_next;
+    bool m_running = false;
 };

@@ -230,6 +230,16 @@ void TComPort::applyLine() {
         throw EComPort(EComPort::Failed::Configure, refused, m_settings.Port);
 }
 
+void TComPort::RestartOutput() {
+    if (!Connected())
+        return;
+#ifdef Q_OS_UNIX
+    ::tcflow(int(m_serial->handle()), TCOON);
+#elif defined(Q_OS_WIN)
+    ::EscapeCommFunction(m_serial->handle(), SETXON);
+#endif
+}
+
 bool TComPort::restrictXonXoff() {
 #ifdef Q_OS_UNIX
     // Output stopped by XOFF is to go on at XON only, not at any byte the peer sends.

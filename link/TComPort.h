@@ -58,6 +58,8 @@ public:
     // as the line takes them. PendingOutput tells how many have not left yet.
     void QueueStr(const QByteArray& bytes);
     qint64 PendingOutput() const;
+    // Output that the peer's XOFF stopped goes on, as if XON had come. Does nothing when closed.
+    void RestartOutput();
     // Takes up to count bytes that are already waiting; never waits.
     QByteArray ReadStr(int count);
     // Bytes received and not yet taken.

@@ -116,6 +116,10 @@ void KorvuSimulator::handleBytes(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (m_writeState != WriteState::Idle) {
             // Everything after "S" is program data until the line goes quiet, whatever its value.
+            if (m_writeState == WriteState::AwaitingFirstByte) {
+                m_programDelayMs = m_sinceWriteCommand.elapsed();
+                emit programBegun(m_programDelayMs);
+            }
             m_incoming.append(bytes.mid(i));
             m_writeState = WriteState::Receiving;
             m_programTimer.start(m_programGapMs);
@@ -141,6 +145,8 @@ void KorvuSimulator::handleCommand(quint8 command) {
         emit commandReceived(command);
         m_incoming.clear();
         m_writeState = WriteState::AwaitingFirstByte;
+        m_sinceWriteCommand.start();
+        m_programDelayMs = -1;
         m_programTimer.start(m_firstByteTimeoutMs);
         break;
     case DisconnectCommand:

@@ -3,6 +3,7 @@
 #include "SimulatorLine.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -74,6 +75,8 @@ public:
     QByteArray received() const { return m_received; }
     void clearReceived() { m_received.clear(); }
     bool isReceivingProgram() const { return m_writeState != WriteState::Idle; }
+    // Milliseconds from the last "S" to the first byte after it; -1 while none has come.
+    qint64 programDelayMs() const { return m_programDelayMs; }
 
 signals:
     // One of the four command bytes; program data is not reported here.
@@ -81,6 +84,8 @@ signals:
     void byteIgnored(quint8 byte);
     void replyQueued(quint8 command, int byteCount);
     void programStored(const QByteArray& program);
+    // The first byte after "S" came this many milliseconds after it.
+    void programBegun(qint64 msAfterCommand);
     void bytesReceived(int count);
     void lineDropped();
     void errorOccurred(const QString& message);
@@ -116,6 +121,8 @@ private:
     WriteState m_writeState = WriteState::Idle;
     QByteArray m_incoming;
     QTimer m_programTimer;
+    QElapsedTimer m_sinceWriteCommand;
+    qint64 m_programDelayMs = -1;
     QList<Piece> m_pieces;
     QTimer m_paceTimer;
 };

@@ -223,6 +223,9 @@ int main(int argc, char** argv) {
             printError(
                 QStringLiteral("%1: answering %2 bytes").arg(commandName(command)).arg(count));
         });
+        QObject::connect(&sim, &KorvuSimulator::programBegun, [](qint64 ms) {
+            printError(QStringLiteral("program begins %1 ms after Write").arg(ms));
+        });
         QObject::connect(&sim, &KorvuSimulator::byteIgnored, [](quint8 byte) {
             printError(QStringLiteral("ignored byte %1").arg(commandName(byte)));
         });

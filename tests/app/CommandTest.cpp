@@ -119,7 +119,8 @@ TEST_F(CommandFixture, AClickDuringAWaitStartsNoOtherCommand) {
     }
 }
 
-// Load and Clear during Write's wait change the program in memory, not what Write sends.
+// Load and Clear during Write's wait run at once: they change the program in memory, not what
+// Write sends, and "PC:" ends with the steps sent.
 TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
     const QString tooLong = file("long.kvu", QByteArray(201, '\x01'));
     struct Case {
@@ -129,7 +130,6 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
         QByteArray programThen;
         QString stepsShown; // beside "PC:" at the end
     };
-    // The click during the wait is carried out once Write has ended.
     const Case cases[] = {
         {"Load of 201 bytes",
          [&] {
@@ -139,7 +139,7 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
          {"Datensatz zu groß"}, // Load's own notice, once
          InWindow,
          "4"}, // the steps sent: the refused Load changes nothing
-        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0'), "100"},
+        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0'), "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,30 +158,6 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
         EXPECT_EQ(form->Label4->text(), c.stepsShown);
         EXPECT_EQ(linkButtons(), portOpenButtons());
     }
-}
-
-// A person takes seconds to answer a dialog. Load clicked during Write's wait opens its dialog
-// only once Write has ended: the program goes out whole and in time.
-TEST_F(CommandFixture, ADialogClickedDuringAWaitOpensAfterTheCommand) {
-    connectLinked();
-    sim.clearReceived();
-    QSignalSpy stored(&sim, &KorvuSimulator::programStored);
-    bool dialogDuringWrite = true;
-    TFileDialog::SetHook([&](QFileDialog& dialog) {
-        dialogDuringWrite = form->Button_Open->isEnabled() == false;
-        QTimer::singleShot(3000, &dialog, &QDialog::reject);
-    });
-    duringTheWait(300, [&] { click(form->Button6); });
-    QElapsedTimer took;
-    took.start();
-    click(form->Button4);
-    EXPECT_LT(took.elapsed(), 2000);
-    ASSERT_TRUE(stored.wait(3000));
-    EXPECT_EQ(sim.received().toHex(' '), ("S" + InWindow).toHex(' '));
-    EXPECT_EQ(sim.program().toHex(' '), InWindow.toHex(' '));
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogDuringWrite, 5000);
-    TFileDialog::SetHook({});
-    EXPECT_EQ(form->Label4->text(), "4");
 }
 
 // A Read that fails keeps the program the user had; a port that vanishes during the wait ends
@@ -256,6 +232,9 @@ TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself) {
     answer.start();
     form->ComPort->SetFlowControl(fcSoftware);
 
+    // The line takes the closing XOFF for itself and stops our output; Read starts it again, so
+    // the next Connect goes out.
+    sim.setProgram(InCalculator + "\x13");
     connectLinked();
     click(form->Button3);
     ASSERT_EQ(seen.size(), 1u);

@@ -133,10 +133,12 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength) {
     EXPECT_EQ(boxTexts(), QStringList{"Keine Daten empfangen!"});
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Label1->text(), "");
-    EXPECT_EQ(form->Label4->text(), "0");
-    EXPECT_EQ(cell(0, 1), ""); // the program taken is empty, and so is the grid
-    EXPECT_TRUE(form->Values.ProgramImage.isEmpty());
-    EXPECT_TRUE(form->Values.HexImage.isEmpty());
+    // Nothing received is no program: the one the user had stays, and is shown.
+    EXPECT_EQ(form->Label4->text(), "100");
+    EXPECT_EQ(cell(0, 100), "99");
+    EXPECT_EQ(cell(1, 1), "00");
+    EXPECT_EQ(form->Values.ProgramImage, QByteArray(200, '\0'));
+    EXPECT_EQ(form->Values.HexImage, QByteArray(400, '0'));
 
     boxes.clear();
     sim.setSilent(false);

@@ -47,7 +47,18 @@ protected:
     }
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A click as a person makes it; one that starts a link command returns once the command has
+    // ended, as the person sees it end.
+    void click(QPushButton* button) {
+        const bool runningBefore = form && form->LinkCommandRunning();
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!runningBefore)
+            waitForTheCommand();
+    }
+    void waitForTheCommand() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form || !form->LinkCommandRunning(); },
+                                    20000));
+    }
     QStringList boxTexts() const {
         QStringList texts;
         for (const Box& b : boxes)

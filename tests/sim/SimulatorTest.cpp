@@ -137,16 +137,22 @@ TEST_F(SimulatorTest, WriteStoresTheBytesAfterTheCommandUntilTheLineIsQuiet) {
     const QByteArray program = QByteArray("\xAA\x52\xFF\x53", 4) + allByteValues();
     QByteArray corrupted = program;
     corrupted[2] = char(0x00);
+    const QByteArray plain("\x01\x02\x03", 3);
     struct Case {
         const char* name;
         QByteArray sent;
+        int pauseMs; // between "S" and the program
         int corruptIndex;
         QByteArray stored;
+        int ignored; // bytes taken for unknown commands
     };
     const QList<Case> cases = {
-        {"every byte value", program, -1, program},
-        {"empty program", {}, -1, {}},
-        {"corrupted byte", program, 2, corrupted},
+        {"every byte value", program, 150, -1, program, 0},
+        {"empty program", {}, 150, -1, {}, 0},
+        // Past the first-byte timeout of 400 ms the calculator has stored an empty program and
+        // takes what comes as commands.
+        {"program too late", plain, 550, -1, {}, 3},
+        {"corrupted byte", program, 150, 2, corrupted, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,16 +160,26 @@ TEST_F(SimulatorTest, WriteStoresTheBytesAfterTheCommandUntilTheLineIsQuiet) {
         sim.setCorruptStoredByte(c.corruptIndex);
         sim.clearReceived();
         QSignalSpy stored(&sim, &KorvuSimulator::programStored);
+        QSignalSpy ignored(&sim, &KorvuSimulator::byteIgnored);
         send("S");
-        QTest::qWait(150); // the commander pauses between "S" and the program
+        QTest::qWait(c.pauseMs);
         if (!c.sent.isEmpty())
             send(c.sent);
-        ASSERT_TRUE(stored.wait(2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.isEmpty(); }, 2000));
+        EXPECT_TRUE(readFor(100).isEmpty());
+        EXPECT_EQ(stored.size(), 1);
         EXPECT_EQ(stored.at(0).at(0).toByteArray(), c.stored);
         EXPECT_EQ(sim.program(), c.stored);
         EXPECT_EQ(sim.received(), "S" + c.sent);
+        EXPECT_EQ(ignored.size(), c.ignored);
         EXPECT_FALSE(sim.isReceivingProgram());
-        EXPECT_TRUE(readFor(50).isEmpty());
+        // The time from "S" to the program's first byte, where one came in time.
+        if (c.ignored == 0 && !c.sent.isEmpty()) {
+            EXPECT_GE(sim.programDelayMs(), c.pauseMs);
+            EXPECT_LT(sim.programDelayMs(), c.pauseMs + 100);
+        } else {
+            EXPECT_EQ(sim.programDelayMs(), -1);
+        }
     }
     // Back to commands: Read answers what was stored last.
     send("R");
