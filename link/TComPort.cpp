@@ -234,7 +234,10 @@ void TComPort::RestartOutput() {
     if (!Connected())
         return;
 #ifdef Q_OS_UNIX
-    ::tcflow(int(m_serial->handle()), TCOON);
+    // Linux takes TCOON back only from a TCOOFF of our own; the pair lifts the peer's stop too.
+    const int fd = int(m_serial->handle());
+    ::tcflow(fd, TCOOFF);
+    ::tcflow(fd, TCOON);
 #elif defined(Q_OS_WIN)
     ::EscapeCommFunction(m_serial->handle(), SETXON);
 #endif

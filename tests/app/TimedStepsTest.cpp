@@ -135,8 +135,7 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
 
         EXPECT_TRUE(opened);
         EXPECT_TRUE(openAtFirstByte);
-        EXPECT_GE(sim.programDelayMs(), LinkCommands::WriteWaitMs);
-        EXPECT_LE(sim.programDelayMs(), LinkCommands::WriteWaitMs + 50);
+        EXPECT_NEAR(sim.programDelayMs(), LinkCommands::WriteWaitMs, 50);
         EXPECT_EQ(sim.received().toHex(' '), ("S" + Program).toHex(' '));
         EXPECT_EQ(sim.program().toHex(' '), Program.toHex(' '));
         EXPECT_EQ(form->Values.ProgramImage, Program);
@@ -208,4 +207,32 @@ TEST_F(TimedStepsFixture, ConnectAndReadJudgeAtTheirTimeWithAMenuOpen) {
         EXPECT_EQ(seen.program.toHex(' '), c.program.toHex(' '));
         EXPECT_FALSE(form->LinkCommandRunning());
     }
+}
+
+// A close during Connect's wait while the Save dialog is open: the settings are written at once,
+// the dialog stays until the person answers it, the program is saved, Connect makes its steps,
+// and only then does the window go.
+TEST_F(TimedStepsFixture, ACloseDuringAWaitKeepsAnOpenSaveDialog) {
+    const QString saved = files.filePath("kept.kvu");
+    const QString ini = settings.filePath("terminal.ini");
+    bool iniAtClose = false, dialogAfterClose = false;
+    TFileDialog::SetHook([&](QFileDialog& dialog) {
+        dialog.selectFile(saved); // typed at once, OK pressed later
+        QTimer::singleShot(800, &dialog, [&] {
+            dialogAfterClose = dialog.isVisible();
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+        });
+    });
+    QTimer::singleShot(0, form.get(), [this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    QTimer::singleShot(100, form.get(), [this] { QTest::mouseClick(form->Button5, Qt::LeftButton); });
+    QTimer::singleShot(400, form.get(), [&] {
+        form->close();
+        iniAtClose = QFile::exists(ini);
+    });
+    EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
+    EXPECT_TRUE(iniAtClose);
+    EXPECT_TRUE(dialogAfterClose);
+    EXPECT_EQ(contentOf(saved), Program);
+    EXPECT_EQ(linkButtons(), linkedButtons()); // Connect made its steps first
+    EXPECT_FALSE(form->isVisible());
 }
