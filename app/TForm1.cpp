@@ -101,9 +101,9 @@ void TForm1::buildDesign() {
     SaveDialog1 = std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("kvu"));
     OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::OpenKind);
     // The steps after a wait come from the event loop: each runs as a reaction of its own.
-    m_link = std::make_unique<LinkCommands>(
-        *ComPort, Values, static_cast<LinkWindow&>(*this),
-        [this](const std::function<void()>& step) { react(step); });
+    m_link =
+        std::make_unique<LinkCommands>(*ComPort, Values, static_cast<LinkWindow&>(*this),
+                                       [this](const std::function<void()>& step) { react(step); });
     connect(m_link.get(), &LinkCommands::Ended, this, &TForm1::linkCommandEnded);
     setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
     setFont(designFont());

@@ -96,9 +96,10 @@ bool burstFigures(const QString& selfPath, int bursts) {
 bool writeTimingFigures(const QString& simPath, int writes) {
     WriteTimingBench bench(simPath);
     const bool ok = bench.run(writes);
-    print(QStringLiteral("Write: the program's first byte after \"S\" as korvu-sim logs it, against "
-                         "the %1 ms the calculator expects:")
-              .arg(LinkCommands::WriteWaitMs));
+    print(
+        QStringLiteral("Write: the program's first byte after \"S\" as korvu-sim logs it, against "
+                       "the %1 ms the calculator expects:")
+            .arg(LinkCommands::WriteWaitMs));
     QList<double> plain, held;
     bool allStored = true;
     for (const WriteTimingBench::Run& run : bench.runs()) {

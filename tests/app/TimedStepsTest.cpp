@@ -116,9 +116,8 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
         sim.clearReceived();
         QSignalSpy stored(&sim, &KorvuSimulator::programStored);
         bool openAtFirstByte = false, opened = false, closedAgain = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(&sim, &KorvuSimulator::programBegun,
-                             [&] { openAtFirstByte = c.isOpen(); });
+        const QMetaObject::Connection watch = QObject::connect(
+            &sim, &KorvuSimulator::programBegun, [&] { openAtFirstByte = c.isOpen(); });
         QTimer::singleShot(200, form.get(), [&] {
             QTimer::singleShot(HeldMs, form.get(), [&] {
                 opened = c.isOpen();
@@ -168,8 +167,8 @@ TEST_F(TimedStepsFixture, ConnectAndReadJudgeAtTheirTimeWithAMenuOpen) {
         QByteArray program;
     };
     const Case cases[] = {
-        {"Connect", &TForm1::Button1, LinkCommands::ConnectWaitMs, linkedButtons(), "KORVU 1.0",
-         "", QByteArray(200, '\0')},
+        {"Connect", &TForm1::Button1, LinkCommands::ConnectWaitMs, linkedButtons(), "KORVU 1.0", "",
+         QByteArray(200, '\0')},
         {"Read", &TForm1::Button3, LinkCommands::ReadWaitMs, portOpenButtons(), "", "3",
          inCalculator},
     };
@@ -183,12 +182,9 @@ TEST_F(TimedStepsFixture, ConnectAndReadJudgeAtTheirTimeWithAMenuOpen) {
         });
         QTimer::singleShot(200, form.get(), [&] {
             QTimer::singleShot(c.waitMs + 300, form.get(), [&] {
-                seen = {menuOpen(),
-                        form->LinkCommandRunning(),
-                        linkButtons(),
-                        form->Label1->text(),
-                        form->Label4->text(),
-                        form->Values.ProgramImage};
+                seen = {menuOpen(),           form->LinkCommandRunning(),
+                        linkButtons(),        form->Label1->text(),
+                        form->Label4->text(), form->Values.ProgramImage};
             });
             QTimer::singleShot(HeldMs, form.get(), &closeMenu);
             rightClickTheGrid();
@@ -224,7 +220,8 @@ TEST_F(TimedStepsFixture, ACloseDuringAWaitKeepsAnOpenSaveDialog) {
         });
     });
     QTimer::singleShot(0, form.get(), [this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
-    QTimer::singleShot(100, form.get(), [this] { QTest::mouseClick(form->Button5, Qt::LeftButton); });
+    QTimer::singleShot(100, form.get(),
+                       [this] { QTest::mouseClick(form->Button5, Qt::LeftButton); });
     QTimer::singleShot(400, form.get(), [&] {
         form->close();
         iniAtClose = QFile::exists(ini);

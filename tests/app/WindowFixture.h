@@ -56,8 +56,8 @@ protected:
             waitForTheCommand();
     }
     void waitForTheCommand() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form || !form->LinkCommandRunning(); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !form || !form->LinkCommandRunning(); }, 20000));
     }
     QStringList boxTexts() const {
         QStringList texts;
