@@ -115,24 +115,31 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
         connectLinked();
         sim.clearReceived();
         QSignalSpy stored(&sim, &KorvuSimulator::programStored);
-        bool openAtFirstByte = false, opened = false, closedAgain = false;
+        bool openInTheWait = false, openAtFirstByte = false, opened = false, closing = false,
+             closedAgain = false;
         const QMetaObject::Connection watch = QObject::connect(
             &sim, &KorvuSimulator::programBegun, [&] { openAtFirstByte = c.isOpen(); });
         QTimer::singleShot(200, form.get(), [&] {
             QTimer::singleShot(HeldMs, form.get(), [&] {
                 opened = c.isOpen();
+                closing = true;
                 c.close();
             });
             c.open();
             closedAgain = true;
         });
+        // Opened during the wait, not held back until the command has ended.
+        QTimer::singleShot(700, form.get(), [&] { openInTheWait = c.isOpen(); });
         QTest::mouseClick(form->Button4, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return closedAgain && !stored.isEmpty() && !form->LinkCommandRunning(); },
+            [&] {
+                return closing && closedAgain && !stored.isEmpty() && !form->LinkCommandRunning();
+            },
             HeldMs + 5000));
         QObject::disconnect(watch);
 
         EXPECT_TRUE(opened);
+        EXPECT_TRUE(openInTheWait);
         EXPECT_TRUE(openAtFirstByte);
         EXPECT_NEAR(sim.programDelayMs(), LinkCommands::WriteWaitMs, 50);
         EXPECT_EQ(sim.received().toHex(' '), ("S" + Program).toHex(' '));
