@@ -3,9 +3,9 @@
 #include <functional>
 
 // When the window may close. Every close request (the close box, the system's close key, a
-// termination signal) runs the close handler at once; while a reaction runs (a link command in
-// its wait, a notice waiting for OK) the window itself stays until the outermost reaction is
-// done with all its steps, and only then closes.
+// termination signal) runs the close handler at once; while a reaction runs (a box or dialog
+// waiting for the person, a link command that has not made its last step) the window itself
+// stays until the outermost one is done, and only then closes.
 class CloseRequests {
 public:
     // closeWindow: asks the window to close again once a held request is due; the request that
@@ -16,7 +16,7 @@ public:
     // returns whether the window may close now.
     bool request(const std::function<void()>& closeHandler);
 
-    // Brackets each reaction, nested ones included.
+    // Brackets each reaction, nested ones included, and each link command from start to end.
     void enterReaction() { ++m_depth; }
     void leaveReaction();
 
