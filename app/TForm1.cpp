@@ -205,6 +205,7 @@ void TForm1::linkCommandEnded() {
     m_commandRunning = false;
     m_busy.reset();
     showLinkState();
+    emit LinkCommandEnded();
     m_close.leaveReaction();
 }
 

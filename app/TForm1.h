@@ -95,6 +95,10 @@ public:
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 
+signals:
+    // A link command has made its last step and the window shows the state it left.
+    void LinkCommandEnded();
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -7,12 +7,14 @@
 #include "TForm1.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <exception>
 
 int CycleBench::waitsMs() {
@@ -74,8 +76,15 @@ bool CycleBench::run(int cycles) {
         try {
             // The reactions as the buttons call them. Read ends the link, so Write's button is
             // disabled by then: its reaction is called directly, as the cycle asks for one of each.
+            // Sleeps until the command has ended: a polling wait would be counted as the
+            // window's CPU.
             const auto ended = [&] {
-                Bench::waitFor([&] { return !form.LinkCommandRunning(); }, 10000);
+                if (!form.LinkCommandRunning())
+                    return;
+                QEventLoop loop;
+                QObject::connect(&form, &TForm1::LinkCommandEnded, &loop, &QEventLoop::quit);
+                QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+                loop.exec();
             };
             form.Button1Click(form.Button1);
             ended();
