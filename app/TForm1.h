@@ -2,6 +2,7 @@
 
 #include "CloseRequests.h"
 #include "LinkCommands.h"
+#include "ProgramOrigin.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
 
@@ -16,6 +17,7 @@ class QPushButton;
 class TComPort;
 class TFileDialog;
 class PortSettingsFile;
+class ProgramHistory;
 class TStringGrid;
 class WindowActions;
 
@@ -88,6 +90,15 @@ public:
     // runs, so that a failure shows over the window.
     void LoadAtStart(const QString& fileName);
 
+    // The one way the program changes: ProgramImage, HexImage, the grid and "PC:" show it, as one
+    // step that undo takes back. RxCount is each caller's to set.
+    void ReplaceProgram(const QByteArray& program, ProgramOrigin origin);
+    // Undo and redo of those steps, and where the program in view stands besides the window.
+    ProgramHistory& History() { return *m_history; }
+
+    // A close by a stop signal: like the close box's, but it asks nothing.
+    void CloseForSignal();
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 
@@ -113,13 +124,19 @@ private:
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
     bool lineRunsXonXoff() const;
+    // The grid and the step count beside "PC:" show ProgramImage (through HexImage).
+    void ShowProgram();
+    // Save's steps; true once the program stands in the chosen file.
+    bool saveProgram();
+    // Whether the window may close with the program it shows; asks where it exists nowhere else.
+    bool programMayGo();
 
     // LinkWindow
     void ShowNotice(Notice notice) override;
     void SetLinkButtons(bool linked) override;
     void SetVersionLabel(const QString& text) override;
     void SetStepCountLabel(const QString& text) override;
-    void ShowProgram() override;
+    void TakeProgram(const QByteArray& program) override;
 
     void loadPortSettings();
 
@@ -128,8 +145,10 @@ private:
     std::unique_ptr<PortSettingsFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
+    std::unique_ptr<ProgramHistory> m_history;
     std::unique_ptr<WindowActions> m_actions;
     bool m_tearingDown = false;
+    bool m_closeUnasked = false;
     CloseRequests m_close{[this] { close(); }};
     enum class LinkState { PortClosed, PortOpen, Linked };
     LinkState m_linkState = LinkState::PortClosed;

@@ -115,7 +115,7 @@ QByteArray LinkSession::read() {
                                .arg(m_values.RxReceived())
                                .arg(MaxProgramBytes)
                                .arg(BaudRateToStr(m_options.baudRate)));
-    return m_values.ProgramImage;
+    return m_window.program();
 }
 
 void LinkSession::write(const QByteArray& program) {

@@ -1,7 +1,6 @@
 #include "LinkCommands.h"
 
 #include "Delay.h"
-#include "HexCodec.h"
 #include "Step.h"
 #include "TComPort.h"
 
@@ -77,9 +76,7 @@ void LinkCommands::Read() {
     }
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
-    m_values.ProgramImage = m_values.RxBuffer;
-    m_values.HexImage = StrToHex(m_values.ProgramImage);
-    m_window.ShowProgram();
+    m_window.TakeProgram(m_values.RxBuffer);
 }
 
 void LinkCommands::Write() {

@@ -8,7 +8,7 @@
 class TComPort;
 
 // What the link commands need of the window: its notices, the four link buttons, the two
-// value labels and its view of the program.
+// value labels and the program a Read brings.
 class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
@@ -18,8 +18,9 @@ public:
     virtual void SetLinkButtons(bool linked) = 0;
     virtual void SetVersionLabel(const QString& text) = 0;   // beside "Vers.:"
     virtual void SetStepCountLabel(const QString& text) = 0; // beside "PC:"
-    // The step grid and the step count beside "PC:" show ProgramImage (through HexImage).
-    virtual void ShowProgram() = 0;
+    // The program a Read received becomes the window's program (ProgramImage, HexImage, the
+    // step grid and the count beside "PC:").
+    virtual void TakeProgram(const QByteArray& program) = 0;
 };
 
 // The conversation with the calculator. There is no framing: a reply is whatever arrived before
