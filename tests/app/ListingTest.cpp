@@ -223,7 +223,7 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     form->LoadProgramFile(programFile("p.kvu", sampleProgram()));
     QStringList filters;
     AnswerNextFileDialog(files.filePath("listing"), &filters);
-    QAction* save = form->StringGrid1->actions().at(2);
+    QAction* save = GridAction(*form, "Save listing as...");
     save->trigger();
     EXPECT_EQ(contentOf(files.filePath("listing.txt")), korvuList(files.filePath("p.kvu")));
     EXPECT_EQ(filters, QStringList{"Textdateien (*.txt)"});
@@ -444,7 +444,7 @@ TEST_F(ListingLinkFixture, CopyOfAReadProgramIsKorvuListOfTheSameBytes) {
 
     const QString pdf = files.filePath("read.pdf");
     AnswerNextPrintDialog(pdf);
-    form->StringGrid1->actions().at(3)->trigger();
+    GridAction(*form, "Print...")->trigger();
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Program: from the calculator, version KORVU 1.0"))
         << text.toStdString();

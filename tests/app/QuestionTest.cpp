@@ -17,21 +17,12 @@
 
 namespace {
 
-const QByteArray AA("\xAA", 1);
 const QByteArray Program("\x07\x05\x0e\x00", 4);
 const QByteArray Other("\x35\x0d", 2);
 
 void paste(TForm1& form, const QByteArray& listing) {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(listing));
     PressKeys(form.StringGrid1, Qt::CTRL | Qt::Key_V);
-}
-
-QAction* menuEntry(TStringGrid* grid, const QString& text) {
-    for (QAction* action : grid->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -144,7 +135,7 @@ protected:
         AnswerNextFileDialog(name);
         click(form->Button5);
     }
-    QAction* entry(const char* text) { return menuEntry(form->StringGrid1, text); }
+    QAction* entry(const char* text) { return GridAction(*form, text); }
 
     QTemporaryDir files;
 };

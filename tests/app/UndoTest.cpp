@@ -4,7 +4,6 @@
 
 #include "HexCodec.h"
 #include "Listing.h"
-#include "WindowActions.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,19 +11,9 @@
 
 namespace {
 
-const QByteArray AA("\xAA", 1);
 const QByteArray FromCalculator("\x07\x05\x0e\x00\x80\xff", 6);
 const QByteArray FromFile("\x08\x00\x39\x00\x0e\x00\x01", 7);
 const QByteArray Pasted("\x35\x0d\x12\x34", 4);
-
-// The grid's context menu entry of that text.
-QAction* menuEntry(TStringGrid* grid, const QString& text) {
-    for (QAction* action : grid->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -34,8 +23,8 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         ASSERT_TRUE(files.isValid());
-        undo = menuEntry(form->StringGrid1, QStringLiteral("Rückgängig"));
-        redo = menuEntry(form->StringGrid1, QStringLiteral("Wiederholen"));
+        undo = GridAction(*form, QStringLiteral("Rückgängig"));
+        redo = GridAction(*form, QStringLiteral("Wiederholen"));
         ASSERT_TRUE(undo && redo);
     }
     void TearDown() override {

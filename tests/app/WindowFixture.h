@@ -7,6 +7,7 @@
 #include "TStringGrid.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +24,15 @@ inline void PressKeys(QWidget* focus, QKeyCombination keys) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
     focus->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+}
+
+// The entry of the grid's context menu with that text, or null.
+inline QAction* GridAction(const TForm1& form, const QString& text) {
+    for (QAction* action : form.StringGrid1->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 // The real window in a scratch settings folder, with every box it shows recorded instead of
