@@ -201,8 +201,8 @@ the port's line says
 One line per port says where its program went, or on stderr why it did not; ports that do not
 answer are skipped and named on stderr, and an odd byte count is pointed out there.
 
-Exit status 0 when the program of every calculator that answered was saved, 5 when none
-answered, otherwise that of the first port that failed: 4 or 5 for the port or the
+Exit status 0 when the program of every calculator that answered was saved or unchanged, 5
+when none answered, otherwise that of the first port that failed: 4 or 5 for the port or the
 calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
 new files (exit 3, before any port is asked).
 
