@@ -327,6 +327,24 @@ TEST_F(ListingFixture, DropOfAFile) {
     }
 }
 
+// A dropped listing exists as a program nowhere else, like a pasted one: a close asks first.
+// A dropped program file is in its file: no question.
+TEST_F(ListingFixture, ADroppedListingAsksBeforeTheWindowClosesADroppedFileDoesNot) {
+    answerQuestionsWith(QMessageBox::Cancel);
+    drop({programFile("listing.txt", "STO 05\nHALT 00\n")});
+    ASSERT_EQ(form->Values.ProgramImage, QByteArray("\x07\x05\x0e\x00", 4));
+    form->close();
+    EXPECT_EQ(boxTexts(), QStringList{"Programm speichern?"});
+    EXPECT_TRUE(form->isVisible());
+
+    boxes.clear();
+    drop({programFile("p.kvu", sampleProgram())});
+    ASSERT_EQ(form->Values.ProgramImage, sampleProgram());
+    form->close();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(ListingFixture, EachKeyDoesWhatItsButtonDoes) {
     const QString loaded = programFile("k.kvu", sampleProgram());
     QStringList filters;
