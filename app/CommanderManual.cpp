@@ -49,6 +49,14 @@ takes a listing from the clipboard (Ctrl+V), saves it as a text file or prints i
 Listings are the text "korvu list" prints and "korvu asm" reads. A program file or a listing
 dropped on the window is loaded as Load would load it. Ctrl+Q closes the window, as its close
 box does; the port settings are written to terminal.ini then.
+
+Every change of the program (Read, Load, Clear, a paste, a drop) is one step that Ctrl+Z
+("Rückgängig" in the grid's context menu) takes back and Ctrl+Shift+Z or Ctrl+Y
+("Wiederholen") brings again; the last 1000 are kept. Undo and redo change the program, the
+grid and the count beside "PC:", and nothing on the line, in the calculator or in a file.
+Write of an empty program asks first, as it would erase the calculator's; No sends nothing.
+Closing the window asks "Programm speichern?" while the program came from a paste or a dropped
+listing and has been neither saved nor written since; a stop signal closes without asking.
 )TXT";
 
 const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the calculator is off
@@ -72,6 +80,9 @@ signals. Nothing is sent. Choose None or Hardware under Settings and write once 
 const char* const XonXoffLostOnRead = R"TXT(Shown after a Read under flow control Software: the
 line took any bytes 11 and 13 as its own signals, so the program shown may lack them. Choose
 None or Hardware under Settings and read again.)TXT";
+
+const char* const NoProgramInText = R"TXT(A pasted or dropped text holds no step, only blanks or
+comments. The program in memory stays as it was.)TXT";
 
 const char* const OneFile = R"TXT(More than one file was dropped on the window; drop one program
 file or one listing.)TXT";
@@ -182,6 +193,7 @@ QList<CommanderMessage> CommanderMessages() {
         one(NoticeText(Notice::TooLarge), TooLarge),
         one(stepNamed, XonXoffInProgram),
         one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),
+        one(NoticeText(Notice::NoProgramInText), NoProgramInText),
         one(OneFileNotice, OneFile),
         one(WithFullStop(openError(13)), OpenFailed),
         one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()), ConfigureFailed),

@@ -11,6 +11,24 @@ BoxHook& hook() {
     static BoxHook h;
     return h;
 }
+
+// Texts may come from outside (device names, system messages): never read them as markup.
+void setPlainText(QMessageBox& box, const QString& caption, const QString& text) {
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
+// Shows the box, or hands it to the tests' hook.
+void run(QMessageBox& box) {
+    const AskingCursor pointer;
+    if (hook())
+        hook()(box);
+    else
+        box.exec();
+}
+
 } // namespace
 
 void SetBoxHook(BoxHook h) {
@@ -19,10 +37,7 @@ void SetBoxHook(BoxHook h) {
 
 void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(caption);
-    // Texts may come from outside (device names, system messages): never read them as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    setPlainText(box, caption, text);
     if (!details.isEmpty()) {
         box.setInformativeText(details);
         // The box reads its informative text as markup where it looks like some.
@@ -31,12 +46,22 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QS
     }
     box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    const AskingCursor pointer;
-    if (hook())
-        hook()(box);
-    else
-        box.exec();
+    run(box);
+}
+
+QMessageBox::StandardButton AskBox(const QString& caption, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton,
+                                   QMessageBox::StandardButton escapeButton) {
+    QMessageBox box(QApplication::activeWindow());
+    setPlainText(box, caption, text);
+    box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    run(box);
+    QAbstractButton* const clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : escapeButton;
 }
 
 void ShowNotice(const QString& text) {

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
-
-class QMessageBox;
 
 enum class BoxKind {
     Notice,       // the tool's own notices: caption "Error", no icon, one OK button
@@ -19,7 +18,15 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text,
 // The tool's notice: "Error" as caption, the text, OK.
 void ShowNotice(const QString& text);
 
+// A question in a modal box with a warning icon: the buttons offered, the one Enter takes and
+// the one Escape and the close box take. Returns the button that answered it.
+QMessageBox::StandardButton AskBox(const QString& caption, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton,
+                                   QMessageBox::StandardButton escapeButton);
+
 // Lets tests answer boxes without a person: when set, the hook receives the fully prepared box
-// instead of it being shown, and returning from the hook counts as pressing OK.
+// instead of it being shown, and returning from the hook counts as pressing OK. A question is
+// answered by clicking one of its buttons in the hook; one left unanswered counts as Escape.
 using BoxHook = std::function<void(QMessageBox&)>;
 void SetBoxHook(BoxHook hook);

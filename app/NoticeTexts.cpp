@@ -36,6 +36,8 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
     case Notice::XonXoffLostOnRead:
         return QStringLiteral("Bei Flow control Software können Bytes 11 und 13 nicht "
                               "ankommen!");
+    case Notice::NoProgramInText:
+        return QStringLiteral("Kein Programm im Text.");
     }
     return QString();
 }

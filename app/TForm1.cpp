@@ -7,6 +7,8 @@
 #include "NoticeTexts.h"
 #include "PortSettingsFile.h"
 #include "ProgramFile.h"
+#include "ProgramHistory.h"
+#include "ProgramQuestions.h"
 #include "Step.h"
 #include "TComPort.h"
 #include "TFileDialog.h"
@@ -173,6 +175,11 @@ void TForm1::buildDesign() {
             [this](const EComPort& failure) { react([&failure] { throw failure; }); });
 
     setWindowIcon(TApplication::Icon());
+    m_history = std::make_unique<ProgramHistory>([this](const ProgramHistory::Images& images) {
+        Values.ProgramImage = images.program;
+        Values.HexImage = images.hex;
+        ShowProgram();
+    });
     m_actions = std::make_unique<WindowActions>(
         *this, static_cast<LinkWindow&>(*this),
         [this](const std::function<void()>& reaction) { react(reaction); });
@@ -207,6 +214,9 @@ void TForm1::linkCommandEnded() {
     showLinkState();
     emit LinkCommandEnded();
     m_close.leaveReaction();
+    // A close asked for during the wait asks its question now.
+    if (std::exchange(m_closeWhenEnded, false))
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TForm1::showLinkState() {
@@ -276,12 +286,46 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!programMayGo()) {
+        event->ignore();
+        return;
+    }
     // While a command waits it finishes its wait and its remaining steps first, and the window
     // stays usable until then.
     if (m_close.request([this] { TApplication::Guard([this] { FormClose(this); }); }))
         event->accept();
     else
         event->ignore();
+}
+
+bool TForm1::programMayGo() {
+    // Asked once per close; a close held already goes on, and a stop signal asks nothing.
+    if (m_closeUnasked || m_close.closeHeld() || !m_history->ExistsNowhereElse())
+        return true;
+    // A box inside the wait would hold the command up: asked once the command has ended.
+    if (m_commandRunning) {
+        m_closeWhenEnded = true;
+        return false;
+    }
+    const CloseChoice choice = AskSaveBeforeClose();
+    // A stop signal that came while the question was open ends the window all the same.
+    if (m_closeUnasked)
+        return true;
+    if (choice == CloseChoice::Cancel)
+        return false;
+    if (choice == CloseChoice::Save) {
+        bool saved = false;
+        TApplication::Guard([this, &saved] { saved = saveProgram(); });
+        if (!saved)
+            return false;
+    }
+    m_closeUnasked = true;
+    return true;
+}
+
+void TForm1::CloseForSignal() {
+    m_closeUnasked = true;
+    close();
 }
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event) {
@@ -317,9 +361,12 @@ void TForm1::Button7Click(QObject*) {
 
 // Clear: 100 steps of zeros. RxCount and the captions stay.
 void TForm1::Button8Click(QObject*) {
-    Values.ProgramImage = ClearedProgram();
-    Values.HexImage = StrToHex(Values.ProgramImage);
-    ShowProgram();
+    ReplaceProgram(ClearedProgram(), ProgramOrigin::Cleared);
+}
+
+void TForm1::ReplaceProgram(const QByteArray& program, ProgramOrigin origin) {
+    m_history->Replace({Values.ProgramImage, Values.HexImage}, {program, StrToHex(program)},
+                       origin);
 }
 
 void TForm1::Button_OpenClick(QObject*) {
@@ -385,6 +432,9 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
+    // An empty program would erase the calculator's: only when the user says so.
+    if (Values.ProgramImage.isEmpty() && !AskWriteEmptyProgram())
+        return;
     // The calculator's end would take these bytes as flow control: nothing is sent.
     if (lineRunsXonXoff()) {
         const QList<int> steps = XonXoffSteps(Values.ProgramImage);
@@ -393,7 +443,12 @@ void TForm1::Button4Click(QObject*) {
             return;
         }
     }
-    runLinkCommand(&LinkCommands::Write);
+    const QByteArray program = Values.ProgramImage;
+    runLinkCommand(&LinkCommands::Write, [this, program] {
+        // A Write that sent the program ends the link: the program now stands in the calculator.
+        if (m_linkState == LinkState::PortOpen && Values.ProgramImage == program)
+            m_history->MarkKept();
+    });
 }
 
 bool TForm1::lineRunsXonXoff() const {
@@ -402,10 +457,16 @@ bool TForm1::lineRunsXonXoff() const {
 }
 
 void TForm1::Button5Click(QObject*) {
+    saveProgram();
+}
+
+bool TForm1::saveProgram() {
     SaveDialog1->Filter = ProgramFilter;
     if (!SaveDialog1->Execute(this))
-        return;
+        return false;
     WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly);
+    m_history->MarkKept();
+    return true;
 }
 
 void TForm1::Button6Click(QObject*) {
@@ -425,21 +486,12 @@ void TForm1::LoadProgramFile(const QString& fileName) {
         ShowNoticeBox(Notice::TooLarge);
         return;
     }
-    Values.ProgramImage = file.bytes;
-    Values.HexImage = StrToHex(Values.ProgramImage);
-    ShowProgram();
+    ReplaceProgram(file.bytes, ProgramOrigin::File);
     m_actions->NoteFileSource(fileName);
 }
 
 void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
-}
-
-void TForm1::TakeProgram(const QByteArray& program) {
-    Values.ProgramImage = program;
-    Values.HexImage = StrToHex(Values.ProgramImage);
-    m_readTookProgram = true;
-    ShowProgram();
 }
 
 void TForm1::ShowNotice(Notice notice) {
@@ -461,4 +513,9 @@ void TForm1::SetVersionLabel(const QString& text) {
 
 void TForm1::SetStepCountLabel(const QString& text) {
     SetLabelText(Label4, text);
+}
+
+void TForm1::TakeProgram(const QByteArray& program) {
+    m_readTookProgram = true;
+    ReplaceProgram(program, ProgramOrigin::Calculator);
 }

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "CloseRequests.h"
 #include "LinkCommands.h"
+#include "ProgramOrigin.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
 
@@ -17,6 +18,7 @@ class QPushButton;
 class TComPort;
 class TFileDialog;
 class PortSettingsFile;
+class ProgramHistory;
 class TStringGrid;
 class WindowActions;
 
@@ -92,6 +94,15 @@ public:
     // A link command has started and not yet made its last step.
     bool LinkCommandRunning() const { return m_commandRunning; }
 
+    // The one way the program changes: ProgramImage, HexImage, the grid and "PC:" show it, as one
+    // step that undo takes back. RxCount is each caller's to set.
+    void ReplaceProgram(const QByteArray& program, ProgramOrigin origin);
+    // Undo and redo of those steps, and where the program in view stands besides the window.
+    ProgramHistory& History() { return *m_history; }
+
+    // A close by a stop signal: like the close box's, but it asks nothing.
+    void CloseForSignal();
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 
@@ -118,6 +129,10 @@ private:
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
     bool lineRunsXonXoff() const;
+    // Save's steps; true once the program stands in the chosen file.
+    bool saveProgram();
+    // Whether the window may close with the program it shows; asks where it exists nowhere else.
+    bool programMayGo();
 
     // LinkWindow
     void ShowNotice(Notice notice) override;
@@ -134,8 +149,10 @@ private:
     std::unique_ptr<PortSettingsFile> FIni;
     bool FInitFlag = false;
     std::unique_ptr<LinkCommands> m_link;
+    std::unique_ptr<ProgramHistory> m_history;
     std::unique_ptr<WindowActions> m_actions;
     bool m_tearingDown = false;
+    bool m_closeUnasked = false;
     CloseRequests m_close{[this] { close(); }};
     enum class LinkState { PortClosed, PortOpen, Linked };
     LinkState m_linkState = LinkState::PortClosed;
@@ -144,4 +161,5 @@ private:
     // The busy pointer while a link command waits for the calculator.
     std::optional<BusyCursor> m_busy;
     bool m_readTookProgram = false;
+    bool m_closeWhenEnded = false;
 };

@@ -2,13 +2,13 @@
 
 #include "Assembler.h"
 #include "Exception.h"
-#include "HexCodec.h"
 #include "LinkCommands.h"
 #include "Listing.h"
 #include "ListingPrint.h"
 #include "MessageBoxes.h"
 #include "PrintableBytes.h"
 #include "ProgramFile.h"
+#include "ProgramHistory.h"
 #include "Step.h"
 #include "TFileDialog.h"
 #include "TForm1.h"
@@ -75,6 +75,19 @@ QList<int> selectedSteps(const TStringGrid& grid) {
 WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     : m_form(form), m_window(window), m_react(std::move(react)),
       m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))) {
+    QUndoStack& steps = m_form.History().Stack();
+    UndoAction = addGridAction(QStringLiteral("Rückgängig"), &WindowActions::UndoProgram);
+    UndoAction->setShortcut(Qt::CTRL | Qt::Key_Z);
+    UndoAction->setEnabled(false);
+    connect(&steps, &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+    RedoAction = addGridAction(QStringLiteral("Wiederholen"), &WindowActions::RedoProgram);
+    RedoAction->setShortcuts({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y});
+    RedoAction->setEnabled(false);
+    connect(&steps, &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    m_form.StringGrid1->addAction(separator);
+
     CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
     CopyAction->setShortcut(QKeySequence::Copy);
     PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
@@ -109,6 +122,14 @@ QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::
             [this, reaction] { m_react([this, reaction] { (this->*reaction)(); }); });
     m_form.StringGrid1->addAction(action);
     return action;
+}
+
+void WindowActions::UndoProgram() {
+    m_form.History().Stack().undo();
+}
+
+void WindowActions::RedoProgram() {
+    m_form.History().Stack().redo();
 }
 
 void WindowActions::NoteFileSource(const QString& fileName) {
@@ -156,8 +177,6 @@ void WindowActions::CopyListing() {
 
 void WindowActions::PasteListing() {
     const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
     // As an editor would have stored it in a file for korvu asm.
     const QByteArray source = text.toUtf8();
     if (source.size() > ListingReadLimit) {
@@ -178,10 +197,13 @@ bool WindowActions::takeListing(const QByteArray& source) {
         m_window.ShowNotice(Notice::TooLarge);
         return false;
     }
-    m_form.Values.ProgramImage = result.program;
+    // Blanks and comments alone are no program to replace the one in view.
+    if (result.program.isEmpty()) {
+        m_window.ShowNotice(Notice::NoProgramInText);
+        return false;
+    }
     m_form.Values.RxCount = quint16(result.program.size());
-    m_form.Values.HexImage = StrToHex(result.program);
-    m_window.ShowProgram();
+    m_form.ReplaceProgram(result.program, ProgramOrigin::Text);
     return true;
 }
 
@@ -193,6 +215,9 @@ void WindowActions::SaveListingAs() {
     if (!m_listingDialog->Execute(&m_form))
         return;
     WriteProgramFile(m_listingDialog->FileName, ListingOf(program), FileKinds::RegularOnly);
+    // The listing gives the same bytes back: the program is kept as a program file would keep
+    // it.
+    m_form.History().MarkKept();
 }
 
 void WindowActions::PrintListing() {

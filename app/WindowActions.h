@@ -13,9 +13,9 @@ class QAction;
 class TFileDialog;
 class TForm1;
 
-// The window's actions beyond its buttons: the program as a listing on the clipboard, in a text
-// file and on paper (the grid's context menu and their keys), files dropped on the window, and
-// the keys for Load, Save and closing.
+// The window's actions beyond its buttons: undo and redo of the program's changes, the program
+// as a listing on the clipboard, in a text file and on paper (the grid's context menu and their
+// keys), files dropped on the window, and the keys for Load, Save and closing.
 class WindowActions : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ public:
     WindowActions(TForm1& form, LinkWindow& window, React react);
     ~WindowActions() override;
 
+    QAction* UndoAction = nullptr;        // "Rückgängig", Ctrl+Z
+    QAction* RedoAction = nullptr;        // "Wiederholen", Ctrl+Shift+Z and Ctrl+Y
     QAction* CopyAction = nullptr;        // "Copy listing", Ctrl+C
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
@@ -35,9 +37,12 @@ public:
     void NoteFileSource(const QString& fileName);
     void NoteCalculatorSource(const QString& version);
 
+    void UndoProgram();
+    void RedoProgram();
     // The selected steps, or the whole program when no more than one cell is selected.
     void CopyListing();
-    // A listing assembled as korvu asm does becomes the program as a Load makes it.
+    // A listing assembled as korvu asm does becomes the program as a Load makes it; a text
+    // without a step changes nothing.
     void PasteListing();
     void SaveListingAs();
     void PrintListing();

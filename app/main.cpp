@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     TForm1 Form1(nullptr, settingsFolder, refusal);
 #ifdef Q_OS_UNIX
     // The end of a session, kill or Ctrl-C: a close request like the close box's, held while a
-    // command waits; the port is closed as the window goes.
+    // command waits, but with no question; the port is closed as the window goes.
     QObject::connect(&endSignals, &TerminationSignals::requested, &Form1,
-                     [&Form1] { Form1.close(); });
+                     [&Form1] { Form1.CloseForSignal(); });
 #endif
     Form1.show();
     if (args.file)

@@ -46,9 +46,17 @@ void NoteOddCount(const PortOptions& options, const QByteArray& program) {
                  .arg(program.size()));
 }
 
-QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify) {
+QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify,
+                          bool allowEmpty) {
     const QByteArray program = LoadProgramNotListing(input);
     RefuseFlowControlBytes(options, input.shownAsInput(), program);
+    // Most often a step before went wrong (a korvu asm that failed in a pipe): the calculator's
+    // program is not given up for nothing.
+    if (program.isEmpty() && !allowEmpty)
+        throw CliError(ExitCode::BadProgram,
+                       QStringLiteral("%1 is empty: the calculator would lose its program "
+                                      "(--allow-empty writes it anyway)")
+                           .arg(input.shownAsInput()));
     // After "S" the calculator takes what follows as the program until the line goes quiet:
     // with no program bytes, the Connect of a read-back would become its program.
     if (program.isEmpty() && verify)

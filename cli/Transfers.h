@@ -20,9 +20,11 @@ void RefuseFlowControlBytes(const PortOptions& options, const QString& name,
 void NoteOddCount(const PortOptions& options, const QByteArray& program);
 
 // The program of a file to be written, judged before any port is opened: as LoadProgramNotListing,
-// and refused (BadProgram) where the line cannot carry it or --verify could not read an empty
-// program back. An empty program is said on stderr.
-QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify);
+// and refused (BadProgram) where the line cannot carry it, where it is empty and would erase the
+// calculator's (unless allowEmpty), or where --verify could not read an empty program back. An
+// empty program that is written is said on stderr.
+QByteArray ProgramToWrite(const PortOptions& options, const FileArg& input, bool verify,
+                          bool allowEmpty);
 // Throws VerifyMismatch, listing the steps, where the program read back is not the one written.
 void CheckReadBack(const QByteArray& written, const QByteArray& readBack);
 

@@ -8,4 +8,5 @@ enum class Notice {
     TooLarge,          // a program of more than 200 bytes
     XonXoffInProgram,  // Write under Software flow: the program holds XON/XOFF bytes
     XonXoffLostOnRead, // Read under Software flow: such bytes cannot have arrived
+    NoProgramInText,   // a pasted or dropped text holds no step
 };

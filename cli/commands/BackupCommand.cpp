@@ -10,7 +10,9 @@
 #include "Transfers.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <vector>
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr OptionRule DirOption{"dir", 0, true};
+constexpr OptionRule AlwaysOption{"always"};
 
 // A version text can be anything the line brought: only this much of it goes into a file name.
 constexpr qsizetype VersionNameChars = 32;
@@ -34,9 +37,9 @@ QByteArray namePart(const QByteArray& text) {
     return part;
 }
 
-// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's name, the version and the time. The whole
-// name below /dev ("pts_4"), so that two ports of one last name ("a/calc", "b/calc") keep apart.
-QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
+// The port's part of its backups' names: the whole name below /dev ("pts_4"), so that two ports
+// of one last name ("a/calc", "b/calc") keep apart.
+QByteArray portPartOf(const QString& port) {
     const QString own = port.startsWith(QStringLiteral("/dev/")) ? port.mid(5) : port;
     QByteArray portPart = namePart(own.toUtf8());
     // Never a hidden file.
@@ -44,6 +47,12 @@ QByteArray backupName(const QString& port, const QByteArray& version, const QDat
         portPart[0] = '_';
     if (portPart.isEmpty())
         portPart = "port";
+    return portPart;
+}
+
+// "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's name, the version and the time.
+QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
+    const QByteArray portPart = portPartOf(port);
     QByteArray versionPart = namePart(version.trimmed()).left(VersionNameChars);
     if (versionPart.isEmpty())
         versionPart = "unknown";
@@ -62,14 +71,47 @@ void checkFolder(const QByteArray& folder) {
     throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
 }
 
+QByteArray pathIn(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The name of the port's newest backup in folder, by the time its name holds; empty when there
+// is none.
+QByteArray newestBackup(const QByteArray& folder, const QString& port) {
+    const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromLatin1(portPartOf(port))) +
+        QStringLiteral("-[A-Za-z0-9._-]+-([0-9]{8}-[0-9]{6})\\.kvu")));
+    QString newest, newestTime;
+    for (const QString& name : QDir(QFile::decodeName(folder)).entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = own.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString time = match.captured(1);
+        if (time > newestTime || (time == newestTime && name > newest)) {
+            newest = name;
+            newestTime = time;
+        }
+    }
+    return newest.toLatin1();
+}
+
+// The file holds exactly the program. One that cannot be read, or is no plain file, holds
+// nothing to rely on.
+bool holds(const QByteArray& path, const QByteArray& program) {
+    ProgramFileContent content;
+    return TryReadFile(path, program.size() + 1, FileKinds::RegularOnly, &content) == 0 &&
+           content.size == program.size() && content.bytes == program;
+}
+
 struct Backup {
     QByteArray version;
     QByteArray program;
 };
 
 // The program of every calculator that answers (on the listed ports and extraPorts) into a new
-// file in folder each.
-ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QByteArray& folder) {
+// file in folder each; unless always, not where the port's newest backup there holds it already.
+ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QByteArray& folder,
+                bool always) {
     checkFolder(folder);
     NoteFlowControlLoss(line);
     const PortSurvey survey = SurveyPorts(line, extraPorts);
@@ -104,8 +146,15 @@ ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QB
         }
         const Backup& backup = backups[size_t(i)];
         NoteOddCount(ports[i], backup.program);
-        const QByteArray name = backupName(ports[i].port, backup.version, now);
-        const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
+        if (!always) {
+            const QByteArray newest = newestBackup(folder, ports[i].port);
+            if (!newest.isEmpty() && holds(pathIn(folder, newest), backup.program)) {
+                PrintOut(QStringLiteral("%1: unchanged since %2")
+                             .arg(ShownPort(ports[i].port), ShownName(pathIn(folder, newest))));
+                continue;
+            }
+        }
+        const QByteArray path = pathIn(folder, backupName(ports[i].port, backup.version, now));
         // Only a new file: an older backup of the same name is never overwritten.
         if (const int error = TryCreateFile(path, backup.program)) {
             fail(ExitCode::FileError,
@@ -127,11 +176,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     if (arguments.isSet("dir") && arguments.value("dir").isEmpty())
         UsageError(command, QStringLiteral("empty folder name"));
     return backUp(LineOptions(command, arguments), PortsGiven(arguments),
-                  arguments.value("dir", "."));
+                  arguments.value("dir", "."), arguments.isSet("always"));
 }
 
 const char* const Help =
-    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--baud RATE] [--flow MODE] [--trace]
+    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--always] [--baud RATE] [--flow MODE] [--trace]
 
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
@@ -143,16 +192,22 @@ Read, all at the same time, and its program goes unchanged into a new file in DI
 PORT is the port's name without /dev/ (ttyUSB0, pts_4), VERSION the calculator's version
 text, at most 32 characters of it; in both, any character but letters, digits, ".", "_" and
 "-" becomes "_".
-A file of that name is never overwritten: that program is not saved. One line per port says
-where its program went, or on stderr why it did not; ports that do not answer are skipped and
-named on stderr, and an odd byte count is pointed out there.
+A file of that name is never overwritten: that program is not saved. Where the newest backup
+of that port in DIR (by the time in its name) holds the same program, no file is written and
+the port's line says
 
-Exit status 0 when the program of every calculator that answered was saved, 5 when none
-answered, otherwise that of the first port that failed: 4 or 5 for the port or the
+  PORT: unchanged since DIR/NAME
+
+One line per port says where its program went, or on stderr why it did not; ports that do not
+answer are skipped and named on stderr, and an odd byte count is pointed out there.
+
+Exit status 0 when the program of every calculator that answered was saved or unchanged, 5
+when none answered, otherwise that of the first port that failed: 4 or 5 for the port or the
 calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
 new files (exit 3, before any port is asked).
 
   --dir DIR     where the files go (default: the current folder)
+  --always      a new file also where the newest backup holds the same program
   --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
                 may be given more than once
 )TXT";
@@ -161,7 +216,7 @@ new files (exit 3, before any port is asked).
 
 extern const KorvuCommand BackupCommand{
     .name = "backup",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption},
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption, AlwaysOption},
     .fewest = 0,
     .most = 0,
     .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},

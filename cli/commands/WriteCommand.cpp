@@ -15,10 +15,18 @@
 namespace {
 
 constexpr OptionRule AllOption{"all"};
+constexpr OptionRule AllowEmptyOption{"allow-empty"};
 
-ExitCode writeProgram(const PortOptions& options, const FileArg& input, bool verify) {
+// How the program is judged before any port is opened.
+struct WriteChecks {
+    bool verify = false;
+    bool allowEmpty = false;
+};
+
+ExitCode writeProgram(const PortOptions& options, const FileArg& input, WriteChecks checks) {
+    const bool verify = checks.verify;
     // Refused here, before the port is touched.
-    const QByteArray program = ProgramToWrite(options, input, verify);
+    const QByteArray program = ProgramToWrite(options, input, verify, checks.allowEmpty);
     Progress progress(!options.trace && StdoutIsTerminal());
     LinkSession session(options, progress);
     session.open();
@@ -59,11 +67,12 @@ void refuseTwice(const QString& command, const QStringList& ports) {
 // answers (the listed ones and ports); one line per port, and the exit status of the first that
 // failed.
 ExitCode writeToPorts(const QString& command, const PortOptions& line, const QStringList& ports,
-                      bool all, const FileArg& input, bool verify) {
+                      bool all, const FileArg& input, WriteChecks checks) {
+    const bool verify = checks.verify;
     if (!all)
         refuseTwice(command, ports);
     // Judged once, before any port is asked or opened.
-    const QByteArray program = ProgramToWrite(line, input, verify);
+    const QByteArray program = ProgramToWrite(line, input, verify, checks.allowEmpty);
     QList<PortOptions> targets;
     const auto target = [&line](const QString& port) {
         PortOptions options = line;
@@ -111,17 +120,17 @@ ExitCode writeToPorts(const QString& command, const PortOptions& line, const QSt
 
 ExitCode run(const QString& command, const Arguments& arguments) {
     const FileArg input = FileArgument(arguments, 0);
-    const bool verify = arguments.isSet("verify");
+    const WriteChecks checks{arguments.isSet("verify"), arguments.isSet("allow-empty")};
     // Several ports, or every port that answers: each with its own transfer, all at once.
     const QStringList ports = PortsGiven(arguments);
     if (arguments.isSet("all") || ports.size() > 1)
         return writeToPorts(command, LineOptions(command, arguments), ports, arguments.isSet("all"),
-                            input, verify);
-    return writeProgram(PortOptionsOf(command, arguments), input, verify);
+                            input, checks);
+    return writeProgram(PortOptionsOf(command, arguments), input, checks);
 }
 
 const char* const Help =
-    R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] FILE.kvu
+    R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--allow-empty] [--trace] FILE.kvu
        korvu write --port PORT --port PORT... [OPTIONS] FILE.kvu
        korvu write --all [--port PORT]... [OPTIONS] FILE.kvu
 
@@ -129,8 +138,8 @@ Links with the calculator (Connect: the byte AA, then 1500 ms for its version te
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
 bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, a listing
 (the text "korvu list" prints: turn it back with "korvu asm"), and with --flow Software a
-program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. An empty
-program is written too, with a notice on stderr.
+program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. So is an
+empty program, from a file or a pipe: it would erase the calculator's (--allow-empty).
 
 With several ports, each gets its own Connect, Write and with --verify read-back, all at the
 same time, each with its own waits. The file is read and judged once, before any port is
@@ -144,6 +153,9 @@ first port, in the order given, that failed.
   --verify   then link again, read the program back and compare it byte for byte: each
              step that differs is listed ("step 02: expected 0E 00, got 0E FF") and the exit
              status is 6; an empty program cannot be verified (exit 7)
+  --allow-empty
+             write an empty program all the same, with a notice on stderr: the calculator
+             then holds no steps
   --all      write to every port where a calculator answers. This sends the byte AA
              (Connect) to every serial port the system lists, and to each PORT given, as
              "korvu find" does, so use it only where no other device minds that byte. Ports
@@ -154,7 +166,8 @@ first port, in the order given, that failed.
 
 extern const KorvuCommand WriteCommand{
     .name = "write",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption, AllOption},
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption, AllOption,
+                AllowEmptyOption},
     .fewest = 1,
     .most = 1,
     .listed = {{"write --port PORT FILE.kvu", "write a program file into the calculator"},

@@ -79,8 +79,8 @@ _korvu() {
     ports | list) options="--help" ;;
     find) options="--port --baud --flow --trace --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
-    write) options="--port --baud --flow --trace --verify --all --help" ;;
-    backup) options="--port --baud --flow --trace --dir --help" ;;
+    write) options="--port --baud --flow --trace --verify --all --allow-empty --help" ;;
+    backup) options="--port --baud --flow --trace --dir --always --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;

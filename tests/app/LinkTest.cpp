@@ -204,8 +204,13 @@ TEST_F(LinkFixture, WriteSendsNothingPastTheCommandForAnEmptyOrOversizedProgram)
     EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
     EXPECT_EQ(linkButtons(), linkedButtons());
 
+    // The calculator loses its program only when the user says so.
+    boxes.clear();
+    answerQuestionsWith(QMessageBox::Yes);
     form->Values.ProgramImage.clear();
     click(form->Button4);
+    EXPECT_EQ(boxTexts(), QStringList{"Das Programm ist leer. Der Rechner verliert sein Programm. "
+                                      "Trotzdem schreiben?"});
     EXPECT_EQ(linkButtons(), portOpenButtons());
     QTest::qWait(300);
     EXPECT_EQ(sim.received(), AA + "S");

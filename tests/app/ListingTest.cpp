@@ -72,10 +72,7 @@ void AnswerNextPrintDialog(const QString& pdf) {
 
 // The key with Ctrl, pressed while the focus is on the given control of the active window.
 void ctrl(QWidget* focus, Qt::Key key) {
-    focus->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
-    focus->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(focus, key, Qt::ControlModifier);
+    PressKeys(focus, Qt::CTRL | key);
 }
 
 void selectSteps(TStringGrid* grid, int first, int last) {
@@ -143,8 +140,8 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Copy listing", "Paste listing", "Save listing as...", "Print..."}));
+    EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
+                                  "Save listing as...", "Print..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
@@ -197,6 +194,9 @@ TEST_F(ListingFixture, ABadLineNamesItsNumberAndAProgramTooLongIsRefused) {
         {tooLong, "Error", "Datensatz zu groß"},
         // A malformed step among too many is named first.
         {tooLong + "HALT\n", "Trelvan", "Line 102, column 5: missing operand."},
+        // Blanks and comments, or nothing at all, are no program.
+        {"; a comment\n\n   \t\n; and another\n", "Error", "Kein Programm im Text."},
+        {"", "Error", "Kein Programm im Text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -223,7 +223,7 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     form->LoadProgramFile(programFile("p.kvu", sampleProgram()));
     QStringList filters;
     AnswerNextFileDialog(files.filePath("listing"), &filters);
-    QAction* save = form->StringGrid1->actions().at(2);
+    QAction* save = GridAction(*form, "Save listing as...");
     save->trigger();
     EXPECT_EQ(contentOf(files.filePath("listing.txt")), korvuList(files.filePath("p.kvu")));
     EXPECT_EQ(filters, QStringList{"Textdateien (*.txt)"});
@@ -287,6 +287,7 @@ TEST_F(ListingFixture, DropOfAFile) {
     const QString kvu = programFile("dropped.KVU", sampleProgram());
     const QString listing = programFile("listing.txt", "STO 05\nHALT 00\n");
     const QString bad = programFile("bad.txt", "STO 05\nSTO 5\n");
+    const QString comments = programFile("comments.txt", "; nothing but a comment\n\n");
     const QString big = programFile("big.kvu", QByteArray(201, '\x01'));
     const QString other = programFile("notes.pdf", "STO 05\n");
     const QString pipe = files.filePath("pipe.txt");
@@ -302,6 +303,7 @@ TEST_F(ListingFixture, DropOfAFile) {
         {{kvu}, true, sampleProgram(), ""},
         {{listing}, true, QByteArray("\x07\x05\x0e\x00", 4), ""},
         {{bad}, true, before, "Line 2, column 5: bad operand '5' (two hex digits expected)"},
+        {{comments}, true, before, "Kein Programm im Text."},
         {{big}, true, before, "Datensatz zu groß"},
         {{kvu, listing}, true, before, "Bitte nur eine Datei ablegen"},
         {{other}, false, before, ""},
@@ -317,7 +319,30 @@ TEST_F(ListingFixture, DropOfAFile) {
         EXPECT_EQ(dragAccepted, c.taken);
         EXPECT_EQ(form->Values.ProgramImage.toHex(), c.program.toHex());
         EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        // A drop that took a program is one step: undo gives the one before back.
+        if (c.program != before) {
+            ctrl(form->StringGrid1, Qt::Key_Z);
+            EXPECT_EQ(form->Values.ProgramImage.toHex(), before.toHex());
+        }
     }
+}
+
+// A dropped listing exists as a program nowhere else, like a pasted one: a close asks first.
+// A dropped program file is in its file: no question.
+TEST_F(ListingFixture, ADroppedListingAsksBeforeTheWindowClosesADroppedFileDoesNot) {
+    answerQuestionsWith(QMessageBox::Cancel);
+    drop({programFile("listing.txt", "STO 05\nHALT 00\n")});
+    ASSERT_EQ(form->Values.ProgramImage, QByteArray("\x07\x05\x0e\x00", 4));
+    form->close();
+    EXPECT_EQ(boxTexts(), QStringList{"Programm speichern?"});
+    EXPECT_TRUE(form->isVisible());
+
+    boxes.clear();
+    drop({programFile("p.kvu", sampleProgram())});
+    ASSERT_EQ(form->Values.ProgramImage, sampleProgram());
+    form->close();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ListingFixture, EachKeyDoesWhatItsButtonDoes) {
@@ -340,11 +365,13 @@ TEST_F(ListingFixture, EachKeyDoesWhatItsButtonDoes) {
     ctrl(form->StringGrid1, Qt::Key_V);
     EXPECT_EQ(form->Values.ProgramImage, sampleProgram());
 
-    // A close request like the close box: the settings are written and the window goes.
+    // A close request like the close box: the pasted program was never saved, so it asks
+    // first; then the settings are written and the window goes.
+    answerQuestionsWith(QMessageBox::Discard);
     ctrl(form->Button_Open, Qt::Key_Q);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(QFile::exists(settings.filePath("terminal.ini")));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxTexts(), QStringList{"Programm speichern?"});
 }
 
 TEST_F(ListingFixture, TheWindowAndItsBoxesAndDialogsCarryTheApplicationsIcon) {
@@ -435,7 +462,7 @@ TEST_F(ListingLinkFixture, CopyOfAReadProgramIsKorvuListOfTheSameBytes) {
 
     const QString pdf = files.filePath("read.pdf");
     AnswerNextPrintDialog(pdf);
-    form->StringGrid1->actions().at(3)->trigger();
+    GridAction(*form, "Print...")->trigger();
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Program: from the calculator, version KORVU 1.0"))
         << text.toStdString();

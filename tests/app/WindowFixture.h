@@ -6,6 +6,8 @@
 #include "TForm1.h"
 #include "TStringGrid.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +17,23 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Keys pressed while the focus is on the given control of the active window.
+inline void PressKeys(QWidget* focus, QKeyCombination keys) {
+    focus->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
+    focus->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+}
+
+// The entry of the grid's context menu with that text, or null.
+inline QAction* GridAction(const TForm1& form, const QString& text) {
+    for (QAction* action : form.StringGrid1->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
 
 // The real window in a scratch settings folder, with every box it shows recorded instead of
 // waiting for a person. onBox, when set, runs while the box counts as open.
@@ -44,6 +63,16 @@ protected:
     void makeForm() {
         form = std::make_unique<TForm1>(nullptr, settings.path());
         form->show();
+    }
+
+    // Every box is recorded as before, and a question is answered with the button given; one
+    // the box does not have (QMessageBox::NoButton) leaves it to Escape's answer.
+    void answerQuestionsWith(QMessageBox::StandardButton answer) {
+        SetBoxHook([this, answer](QMessageBox& box) {
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.informativeText()});
+            if (QAbstractButton* button = box.button(answer))
+                button->click();
+        });
     }
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }

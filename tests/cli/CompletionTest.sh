@@ -68,8 +68,8 @@ expect "help's argument" "$(printf 'write\n')" "$(offers help wr)"
 for command in $commands; do
     [[ $command == help ]] && continue
     offered=$(offers "$command" --)
-    for option in $("$korvu" help "$command" | grep -o '^  \(-[a-z], \)\?--[a-z]\+' |
-        grep -o -- '--[a-z]\+'); do
+    for option in $("$korvu" help "$command" | grep -o '^  \(-[a-z], \)\?--[a-z-]\+' |
+        grep -o -- '--[a-z-]\+'); do
         contains "$command options" "$option" "$offered"
     done
 done

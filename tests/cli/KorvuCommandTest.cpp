@@ -136,10 +136,24 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
                      "use --flow None or --flow Hardware"},
         // Nothing would come back to compare, and the read-back's Connect byte would be taken
         // for the program.
-        {{"write", "--verify", "--port", noPort, empty},
+        {{"write", "--verify", "--allow-empty", "--port", noPort, empty},
          7,
          empty + ": the program is empty: --verify would have nothing to read back; write it "
                  "without --verify"},
+        // An empty program would erase the calculator's: refused before any port, one or many,
+        // is opened or asked.
+        {{"write", "--port", noPort, empty},
+         7,
+         empty + " is empty: the calculator would lose its program (--allow-empty writes it "
+                 "anyway)"},
+        {{"write", "--port", noPort, "--port", escapePort, empty},
+         7,
+         empty + " is empty: the calculator would lose its program (--allow-empty writes it "
+                 "anyway)"},
+        {{"write", "--all", "--port", noPort, empty},
+         7,
+         empty + " is empty: the calculator would lose its program (--allow-empty writes it "
+                 "anyway)"},
         {{"read", "--port", noPort, "-o", dir.filePath("r.kvu")},
          4,
          noPort + ": cannot open: no such port\n  There is no port " + noPort + "."},
@@ -292,6 +306,15 @@ TEST(KorvuCommand, ReadsAndWritesStandardStreams) {
     EXPECT_EQ(bad.err, "<stdin>:2:1: unknown mnemonic 'FOO'\n"
                        "korvu: standard input: 1 error, nothing written\n");
     EXPECT_TRUE(bad.out.isEmpty());
+
+    // Nothing comes down the pipe from a failed asm: write refuses it before it opens the port.
+    const KorvuRun nothing = runShell(
+        QString("printf 'FOO 01\\n' | \"$KORVU\" asm - -o - | \"$KORVU\" write --port '%1' -")
+            .arg(dir.filePath("ttyNone")));
+    EXPECT_EQ(nothing.exitCode, 7) << nothing.err.toStdString();
+    EXPECT_TRUE(nothing.err.endsWith("korvu: standard input is empty: the calculator would lose "
+                                     "its program (--allow-empty writes it anyway)\n"))
+        << nothing.err.toStdString();
 }
 
 // Steps in the listing's form with both sides; a length difference is a difference.

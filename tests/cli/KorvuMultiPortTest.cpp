@@ -268,6 +268,60 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
         << noneAnswers.err.toStdString();
 }
 
+// Runs at once: a calculator whose program the newest backup of its port holds already, one
+// whose newest backup differs (an older one is the same), and one like the first with --always.
+// "Newest" is the time in the name: the files here are written newest name first.
+TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
+    QTemporaryDir dir;
+    Calculator unchanged, changed, always;
+    for (Calculator* c : {&unchanged, &changed, &always})
+        c->sim.setProgram(Program);
+    const QByteArray other("\x0E\x00", 2);
+    struct Folder {
+        const Calculator& line;
+        QString path;
+        QByteArray newest, older; // the newest backup's program, an older one's
+    };
+    const Folder folders[] = {
+        {unchanged, dir.filePath("unchanged"), Program, other},
+        {changed, dir.filePath("changed"), other, Program},
+        {always, dir.filePath("always"), Program, other},
+    };
+    const QDateTime newestTime(QDate(2026, 3, 1), QTime(12, 0, 5));
+    for (const Folder& f : folders) {
+        ASSERT_TRUE(QDir().mkpath(f.path));
+        ASSERT_TRUE(
+            writeFile(f.path + "/" + backupName(f.line, "KORVU_1.0", newestTime), f.newest));
+        ASSERT_TRUE(writeFile(
+            f.path + "/" + backupName(f.line, "KORVU_0.9", newestTime.addDays(-9)), f.older));
+        // Another port's newer backup is none of this port's.
+        ASSERT_TRUE(
+            writeFile(f.path + "/" + portPart(f.line) + "0-KORVU_1.0-20261231-235959.kvu", other));
+    }
+    KorvuRun runs[] = {
+        KorvuRun{{"backup", "--dir", folders[0].path, "--port", unchanged.port()}},
+        KorvuRun{{"backup", "--dir", folders[1].path, "--port", changed.port()}},
+        KorvuRun{{"backup", "--always", "--dir", folders[2].path, "--port", always.port()}},
+    };
+    runAll({&runs[0], &runs[1], &runs[2]});
+
+    for (const KorvuRun& run : runs)
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(runs[0].out, (unchanged.port() + ": unchanged since " + folders[0].path + "/" +
+                            backupName(unchanged, "KORVU_1.0", newestTime) + "\n")
+                               .toUtf8());
+    EXPECT_EQ(QDir(folders[0].path).entryList(QDir::Files).size(), 3);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(runs[i].out.startsWith((folders[i].line.port() +
+                                            ": saved 3 steps (6 bytes) as " + folders[i].path +
+                                            "/" + portPart(folders[i].line) + "-KORVU_1.0-")
+                                               .toUtf8()))
+            << runs[i].out.constData();
+        EXPECT_EQ(QDir(folders[i].path).entryList(QDir::Files).size(), 4);
+    }
+}
+
 // Runs at once: a stop in the Connect wait of one of three ports, and one right after the first
 // "S". Every port is closed, with its settings and lock given back; a program already on its way
 // is sent in full first, and no port begins one after the stop.

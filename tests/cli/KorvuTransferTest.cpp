@@ -233,7 +233,8 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
                            dir.filePath("changing.kvu")}};
     KorvuRun readSoftware{{"read", "--flow", "Software", "--verify", "--port",
                            software.sim.deviceName(), "-o", dir.filePath("software.kvu")}};
-    KorvuRun writeEmpty{{"write", "--port", empty.sim.deviceName(), dir.filePath("empty.kvu")}};
+    KorvuRun writeEmpty{
+        {"write", "--allow-empty", "--port", empty.sim.deviceName(), dir.filePath("empty.kvu")}};
     runAll({&readTraced, &diffSame, &diffDiffers, &readSteady, &readChanging, &readSoftware,
             &writeEmpty});
 
@@ -296,7 +297,7 @@ TEST(KorvuTransfer, TracesDiffsAndReadsTwice) {
                                     "of a whole program\n");
     EXPECT_EQ(software.sim.received(), AA + "R" + AA + "R");
 
-    // An empty program is valid: written, with a notice.
+    // An empty program is written when asked for, with a notice.
     EXPECT_EQ(writeEmpty.exitCode, 0) << writeEmpty.err.toStdString();
     EXPECT_EQ(writeEmpty.err, "korvu: " + dir.filePath("empty.kvu") +
                                   ": the program is empty; the calculator gets no steps\n");

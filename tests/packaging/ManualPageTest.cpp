@@ -98,8 +98,8 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
 
     // The window's German notices, umlauts and all, as the window shows them.
     const QString commander = words(render("korvu-commander").text);
-    for (const Notice notice :
-         {Notice::NoAnswer, Notice::NoData, Notice::TooLarge, Notice::XonXoffLostOnRead})
+    for (const Notice notice : {Notice::NoAnswer, Notice::NoData, Notice::TooLarge,
+                                Notice::XonXoffLostOnRead, Notice::NoProgramInText})
         EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
             << NoticeText(notice).toStdString();
 }
