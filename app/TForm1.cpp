@@ -446,6 +446,19 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     m_actions->NoteFileSource(fileName);
 }
 
+void TForm1::ReplaceProgram(const QByteArray& program, ProgramOrigin) {
+    Values.ProgramImage = program;
+    Values.RxCount = quint16(program.size());
+    Values.HexImage = StrToHex(program);
+    ShowProgram();
+}
+
+QString TForm1::UserSettingsFile() const {
+    if (!m_settingsRefusal.isEmpty())
+        return {};
+    return m_settingsFolder + QStringLiteral("/korvu-commander.conf");
+}
+
 void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }

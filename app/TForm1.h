@@ -2,6 +2,7 @@
 
 #include "CloseRequests.h"
 #include "LinkCommands.h"
+#include "ProgramOrigin.h"
 #include "SharedValues.h"
 #include "StepGrid.h"
 
@@ -87,6 +88,13 @@ public:
     // The program file named at start, loaded as a reaction of its own once the window's loop
     // runs, so that a failure shows over the window.
     void LoadAtStart(const QString& fileName);
+
+    // The one way a new program comes into the window: memory, grid and "PC:" show it.
+    void ReplaceProgram(const QByteArray& program, ProgramOrigin origin);
+
+    // The file the window keeps its own settings in beside terminal.ini (the editor's size and
+    // place); empty where the settings folder must not be used.
+    QString UserSettingsFile() const;
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);

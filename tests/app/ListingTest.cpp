@@ -1,3 +1,4 @@
+#include "ListingHelpers.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -31,15 +32,6 @@
 
 namespace {
 
-// What `korvu list` prints for the program file.
-QByteArray korvuList(const QString& programFile) {
-    QProcess korvu;
-    korvu.start(QStringLiteral(KORVU_EXECUTABLE), {"list", programFile});
-    if (!korvu.waitForFinished(10000) || korvu.exitCode() != 0)
-        return "<korvu list failed: " + korvu.readAllStandardError() + ">";
-    return korvu.readAllStandardOutput();
-}
-
 // The text of a PDF file as pdftotext reads it, every run of blanks and line ends as one blank.
 QString pdfText(const QString& pdf) {
     QProcess pdftotext;
@@ -68,14 +60,6 @@ void AnswerNextPrintDialog(const QString& pdf) {
         name->setText(pdf);
         dialog.accept();
     });
-}
-
-// The key with Ctrl, pressed while the focus is on the given control of the active window.
-void ctrl(QWidget* focus, Qt::Key key) {
-    focus->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
-    focus->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(focus, key, Qt::ControlModifier);
 }
 
 void selectSteps(TStringGrid* grid, int first, int last) {
@@ -143,8 +127,8 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Copy listing", "Paste listing", "Save listing as...", "Print..."}));
+    EXPECT_EQ(texts, (QStringList{"Copy listing", "Paste listing", "Save listing as...", "Print...",
+                                  "Bearbeiten..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// What `korvu list` prints for the program file.
+inline QByteArray korvuList(const QString& programFile) {
+    QProcess korvu;
+    korvu.start(QStringLiteral(KORVU_EXECUTABLE), {"list", programFile});
+    if (!korvu.waitForFinished(10000) || korvu.exitCode() != 0)
+        return "<korvu list failed: " + korvu.readAllStandardError() + ">";
+    return korvu.readAllStandardOutput();
+}
+
+// The key with Ctrl, pressed while the focus is on the given control of the active window.
+inline void ctrl(QWidget* focus, Qt::Key key) {
+    focus->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(focus->window()));
+    focus->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focus, key, Qt::ControlModifier);
+}
