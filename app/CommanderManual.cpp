@@ -51,8 +51,9 @@ dropped on the window is loaded as Load would load it. Ctrl+Q closes the window,
 box does; the port settings are written to terminal.ini then.
 
 "Bearbeiten..." in the context menu (Ctrl+E) opens the program as its listing in the dialog
-"Programm bearbeiten": mnemonics are offered as they are typed, each faulty line is marked and
-the first fault named below the text, as "korvu asm" words it. Ctrl+Return or OK replaces the
+"Programm bearbeiten": mnemonics are offered as they are typed, each faulty line is marked,
+and the fault of the cursor's line, or else the first, is named below the text as "korvu asm"
+words it. Ctrl+Return or OK replaces the
 program with the text's steps; a text that does not assemble or holds no step cannot be taken.
 Escape changes nothing. The text, comments and all, is kept with the program for the next edit
 and for Copy listing and Save listing as, until the program changes by other means. The

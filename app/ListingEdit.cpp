@@ -15,14 +15,10 @@
 
 namespace {
 
-// Each name once, in the table's order ("NOP" stands for two codes).
-QStringList mnemonicNames() {
-    QStringList names;
-    for (const char* entry : MnemonicTable) {
-        const QString name = QString::fromLatin1(entry);
-        if (name.size() > 1 && !names.contains(name))
-            names << name;
-    }
+// The names worth offering: the single digits and signs are typed faster than chosen.
+QStringList offeredNames() {
+    QStringList names = MnemonicNames();
+    names.removeIf([](const QString& name) { return name.size() < 2; });
     return names;
 }
 
@@ -40,7 +36,7 @@ ListingEdit::ListingEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(true);
-    m_completer = new QCompleter(new QStringListModel(mnemonicNames(), this), this);
+    m_completer = new QCompleter(new QStringListModel(offeredNames(), this), this);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setWidget(this);

@@ -10,11 +10,8 @@
 namespace {
 
 bool isMnemonic(const QString& word) {
-    for (const char* name : MnemonicTable) {
-        if (*name != '\0' && word == QLatin1String(name))
-            return true;
-    }
-    return false;
+    static const QStringList names = MnemonicNames();
+    return names.contains(word);
 }
 
 bool isHexPair(const QString& word) {

@@ -44,6 +44,7 @@ ProgramEditor::ProgramEditor(const QString& text, const QString& settingsFile, Q
     auto* takeKey = new QShortcut(takeKeys, this);
     connect(takeKey, &QShortcut::activated, this, &ProgramEditor::take);
     connect(Edit, &QPlainTextEdit::textChanged, this, &ProgramEditor::check);
+    connect(Edit, &QPlainTextEdit::cursorPositionChanged, this, &ProgramEditor::showFault);
 
     // A listing line is some 30 characters wide; room for it and a comment, and for a screen
     // of steps.
@@ -74,19 +75,30 @@ void ProgramEditor::check() {
         mark.cursor = QTextCursor(Edit->document()->findBlockByNumber(d.line - 1));
         mark.format.setBackground(QColor(0xff, 0xd8, 0xd8));
         mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        mark.format.setToolTip(d.message);
         marks << mark;
     }
     Edit->setExtraSelections(marks);
     m_takes = m_result.diagnostics.isEmpty() && !m_result.program.isEmpty() &&
               m_result.program.size() <= MaxProgramBytes;
-    if (!m_result.diagnostics.isEmpty())
-        Fault->setText(LineColumnText(m_result.diagnostics.first()));
-    else if (m_result.program.isEmpty())
-        Fault->setText(EmptyTextNotice);
-    else
-        Fault->clear();
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(m_takes);
+    showFault();
+}
+
+// The fault of the line the cursor is on, or else the first.
+void ProgramEditor::showFault() {
+    if (m_result.diagnostics.isEmpty()) {
+        Fault->setText(m_result.program.isEmpty() ? EmptyTextNotice : QString());
+        return;
+    }
+    const int line = Edit->textCursor().blockNumber() + 1;
+    const AsmDiagnostic* shown = &m_result.diagnostics.first();
+    for (const AsmDiagnostic& d : m_result.diagnostics) {
+        if (d.line == line) {
+            shown = &d;
+            break;
+        }
+    }
+    Fault->setText(LineColumnText(*shown));
 }
 
 void ProgramEditor::take() {

@@ -35,12 +35,7 @@ QStringList MnemonicsMeant(const QByteArray& word) {
     if (word.isEmpty() || word.size() > LongestWord)
         return {};
     const QByteArray folded = word.toUpper();
-    QStringList names;
-    for (const char* entry : MnemonicTable) {
-        const QString name = QString::fromLatin1(entry);
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
+    const QStringList names = MnemonicNames();
     for (const QString& name : names) {
         if (name.toLatin1().toUpper() == folded)
             return {name};

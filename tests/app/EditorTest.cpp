@@ -188,10 +188,14 @@ TEST_F(EditorFixture, AFaultyTextIsMarkedAndCannotBeTaken) {
         QString fault;
         QList<int> marked;
     } cases[] = {
-        {"STO 05\nHLAT 00\n", "Line 2, column 1: unknown mnemonic 'HLAT' (did you mean HALT?)", {2}},
-        {"STO 5\n; fine\nRCL\n", "Line 1, column 5: bad operand '5' (two hex digits expected)",
+        {"STO 05\nHLAT 00\n",
+         "Line 2, column 1: unknown mnemonic 'HLAT' (did you mean HALT?)",
+         {2}},
+        {"STO 5\n; fine\nRCL\n",
+         "Line 1, column 5: bad operand '5' (two hex digits expected)",
          {1, 3}},
-        {"00:  07  RCL     05\n", "Line 1, column 10: 'RCL' is not the mnemonic of code 07 (STO)",
+        {"00:  07  RCL     05\n",
+         "Line 1, column 10: 'RCL' is not the mnemonic of code 07 (STO)",
          {1}},
         {"; a comment only\n\n", EmptyTextNotice, {}},
         {"", EmptyTextNotice, {}},
@@ -206,6 +210,10 @@ TEST_F(EditorFixture, AFaultyTextIsMarkedAndCannotBeTaken) {
             QTest::keyClick(editor.Edit, Qt::Key_Return, Qt::ControlModifier);
             EXPECT_TRUE(editor.isVisible());
         }
+        // On a faulty line, its own fault is named.
+        replaceText(editor, "STO 5\n; fine\nRCL\n");
+        editor.Edit->setTextCursor(QTextCursor(editor.Edit->document()->findBlockByNumber(2)));
+        EXPECT_EQ(editor.Fault->text(), "Line 3, column 4: missing operand");
         // Mended, the marks and the fault go.
         replaceText(editor, "STO 05\nHALT 00\n");
         EXPECT_EQ(editor.Fault->text(), "");
