@@ -50,13 +50,22 @@ Listings are the text "korvu list" prints and "korvu asm" reads. A program file 
 dropped on the window is loaded as Load would load it. Ctrl+Q closes the window, as its close
 box does; the port settings are written to terminal.ini then.
 
-Every change of the program (Read, Load, Clear, a paste, a drop) is one step that Ctrl+Z
+Every change of the program (Read, Load, Clear, a paste, a drop, an edit) is one step that Ctrl+Z
 ("Rückgängig" in the grid's context menu) takes back and Ctrl+Shift+Z or Ctrl+Y
 ("Wiederholen") brings again; the last 1000 are kept. Undo and redo change the program, the
 grid and the count beside "PC:", and nothing on the line, in the calculator or in a file.
 Write of an empty program asks first, as it would erase the calculator's; No sends nothing.
-Closing the window asks "Programm speichern?" while the program came from a paste or a dropped
-listing and has been neither saved nor written since; a stop signal closes without asking.
+Closing the window asks "Programm speichern?" while the program came from a paste, a dropped
+listing or the editor and has been neither saved nor written since; a stop signal closes without asking.
+
+"Bearbeiten..." in the context menu (Ctrl+E) opens the program as its listing in the dialog
+"Programm bearbeiten": mnemonics are offered as they are typed, each faulty line is marked,
+and the fault of the cursor's line, or else the first, is named below the text as "korvu asm"
+words it. Ctrl+Return or OK replaces the
+program with the text's steps; a text that does not assemble or holds no step cannot be taken.
+Escape changes nothing. The text, comments and all, is kept with the program for the next edit
+and for Copy listing and Save listing as, until the program changes by other means. The
+dialog's size and place are kept in korvu-commander.conf beside terminal.ini.
 )TXT";
 
 const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the calculator is off

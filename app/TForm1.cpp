@@ -490,6 +490,12 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     m_actions->NoteFileSource(fileName);
 }
 
+QString TForm1::UserSettingsFile() const {
+    if (!m_settingsRefusal.isEmpty())
+        return {};
+    return m_settingsFolder + QStringLiteral("/korvu-commander.conf");
+}
+
 void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }

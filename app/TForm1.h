@@ -103,6 +103,10 @@ public:
     // A close by a stop signal: like the close box's, but it asks nothing.
     void CloseForSignal();
 
+    // The file the window keeps its own settings in beside terminal.ini (the editor's size and
+    // place); empty where the settings folder must not be used.
+    QString UserSettingsFile() const;
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 

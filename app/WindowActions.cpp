@@ -7,6 +7,7 @@
 #include "ListingPrint.h"
 #include "MessageBoxes.h"
 #include "PrintableBytes.h"
+#include "ProgramEditor.h"
 #include "ProgramFile.h"
 #include "ProgramHistory.h"
 #include "Step.h"
@@ -96,6 +97,8 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
         addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
     PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
     PrintAction->setShortcut(QKeySequence::Print);
+    EditAction = addGridAction(QStringLiteral("Bearbeiten..."), &WindowActions::EditProgram);
+    EditAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
@@ -165,14 +168,14 @@ void WindowActions::CopyListing() {
     QByteArray text;
     const QList<int> steps = selectedSteps(*m_form.StringGrid1);
     if (m_form.StringGrid1->selectionModel()->selectedIndexes().size() <= 1) {
-        text = ListingOf(program);
+        text = listingOf(program);
     } else {
         for (const int step : steps) {
             if (2 * qsizetype(step) < program.size())
                 text += ListingLine(step, program.mid(2 * qsizetype(step), 2)) + '\n';
         }
     }
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
 }
 
 void WindowActions::PasteListing() {
@@ -190,8 +193,7 @@ bool WindowActions::takeListing(const QByteArray& source) {
     const AsmResult result = Assemble(source);
     for (const AsmDiagnostic& d : result.diagnostics) {
         if (d.fault == AsmFault::BadLine)
-            throw Exception(
-                QStringLiteral("Line %1, column %2: %3").arg(d.line).arg(d.column).arg(d.message));
+            throw Exception(LineColumnText(d));
     }
     if (!result.diagnostics.isEmpty() || result.program.size() > MaxProgramBytes) {
         m_window.ShowNotice(Notice::TooLarge);
@@ -214,7 +216,7 @@ void WindowActions::SaveListingAs() {
     m_listingDialog->Filter = ListingFilter;
     if (!m_listingDialog->Execute(&m_form))
         return;
-    WriteProgramFile(m_listingDialog->FileName, ListingOf(program), FileKinds::RegularOnly);
+    WriteProgramFile(m_listingDialog->FileName, listingOf(program), FileKinds::RegularOnly);
     // The listing gives the same bytes back: the program is kept as a program file would keep
     // it.
     m_form.History().MarkKept();
@@ -229,6 +231,28 @@ void WindowActions::PrintListing() {
     if (!TPrintDialog::Execute(printer, &m_form))
         return;
     PrintText(printer, ListingPage({noteFor(program), QDateTime::currentDateTime(), program}));
+}
+
+QByteArray WindowActions::listingOf(const QByteArray& program) const {
+    if (!m_editedText.isEmpty() && program == m_editedProgram)
+        return m_editedText;
+    return ListingOf(program);
+}
+
+void WindowActions::EditProgram() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    ProgramEditor editor(QString::fromUtf8(listingOf(program)), m_form.UserSettingsFile(), &m_form);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    m_form.Values.RxCount = quint16(editor.Program().size());
+    m_form.ReplaceProgram(editor.Program(), ProgramOrigin::Text);
+    m_editedProgram = editor.Program();
+    m_editedText = editor.Text().toUtf8();
+    // A last line without its line end, as a text file has it.
+    if (!m_editedText.endsWith('\n'))
+        m_editedText += '\n';
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {

@@ -31,6 +31,7 @@ public:
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
@@ -46,6 +47,8 @@ public:
     void PasteListing();
     void SaveListingAs();
     void PrintListing();
+    // The program as its listing in the editor; what it takes becomes the program.
+    void EditProgram();
     // One program file or listing; more are refused.
     void DropFiles(const QList<QUrl>& urls);
 
@@ -59,6 +62,9 @@ private:
     bool textProgram(QByteArray* program);
     bool takeListing(const QByteArray& source);
     QString noteFor(const QByteArray& program) const;
+    // The program's listing: the text it was edited as, comments and all, while the program is
+    // still what that text made; else the listing korvu list prints.
+    QByteArray listingOf(const QByteArray& program) const;
 
     TForm1& m_form;
     LinkWindow& m_window;
@@ -66,6 +72,8 @@ private:
     std::unique_ptr<TFileDialog> m_listingDialog;
     QByteArray m_notedProgram;
     QString m_note;
+    QByteArray m_editedProgram;
+    QByteArray m_editedText;
 };
 
 inline const QString OneFileNotice = QStringLiteral("Bitte nur eine Datei ablegen");

@@ -4,12 +4,12 @@
 // and its place in the list, which is the main help's order. Naming them here is also what
 // links their files in from the static library.
 extern const KorvuCommand PortsCommand, FindCommand, ReadCommand, WriteCommand, DiffCommand,
-    BackupCommand, DoctorCommand, ListCommand, AsmCommand, HelpCommand;
+    BackupCommand, DoctorCommand, ListCommand, AsmCommand, CodesCommand, HelpCommand;
 
 const QList<const KorvuCommand*>& KorvuCommands() {
     static const QList<const KorvuCommand*> commands{
-        &PortsCommand,  &FindCommand,   &ReadCommand, &WriteCommand, &DiffCommand,
-        &BackupCommand, &DoctorCommand, &ListCommand, &AsmCommand,   &HelpCommand,
+        &PortsCommand,  &FindCommand, &ReadCommand, &WriteCommand, &DiffCommand, &BackupCommand,
+        &DoctorCommand, &ListCommand, &AsmCommand,  &CodesCommand, &HelpCommand,
     };
     return commands;
 }

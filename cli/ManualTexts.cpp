@@ -1,5 +1,6 @@
 #include "ManualTexts.h"
 
+#include "CodeTable.h"
 #include "Listing.h"
 
 #include <QList>
@@ -35,6 +36,13 @@ ignored, so a source may explain itself:
 A listing given where a program file is expected (write, diff) is refused with exit status 7:
 assemble it first. Listings are plain UTF-8 text; program files are bytes and do not survive
 being opened and saved in a text editor.
+)TXT";
+
+const char* const Codes =
+    R"TXT(The codes the calculator names, as "korvu codes" prints them, listings show them and
+"korvu asm" reads them. Mnemonics are case-sensitive; codes not listed have no mnemonic and
+are written in hex.
+
 )TXT";
 
 const char* const Environment = R"TXT(  KORVU_PORT
@@ -115,6 +123,8 @@ QString indented(const QByteArray& text) {
 } // namespace
 
 QString ManualText(const QString& topic) {
+    if (topic == u"codes")
+        return QString::fromUtf8(Codes) + indented(CodeTable().toUtf8());
     if (topic == u"formats")
         return QString::fromUtf8(Formats).arg(
             indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))));

@@ -2,6 +2,7 @@
 
 #include "HexCodec.h"
 #include "Listing.h"
+#include "MnemonicGuess.h"
 #include "MnemonicTable.h"
 #include "PrintableBytes.h"
 #include "Step.h"
@@ -74,6 +75,13 @@ QString hex(quint8 byte) {
 
 } // namespace
 
+QString LineColumnText(const AsmDiagnostic& diagnostic) {
+    return QStringLiteral("Line %1, column %2: %3")
+        .arg(diagnostic.line)
+        .arg(diagnostic.column)
+        .arg(diagnostic.message);
+}
+
 AsmResult Assemble(const QByteArray& source) {
     AsmResult result;
     int steps = 0;
@@ -110,7 +118,11 @@ AsmResult Assemble(const QByteArray& source) {
         if (named)
             code = codeOfMnemonic(op.text);
         if (!code) {
-            fail(op.column, QStringLiteral("unknown mnemonic %1").arg(quoted(op.text)));
+            const QString meant = MeantText(MnemonicsMeant(op.text));
+            fail(op.column,
+                 QStringLiteral("unknown mnemonic %1").arg(quoted(op.text)) +
+                     (meant.isEmpty() ? QString()
+                                      : QStringLiteral(" (did you mean %1?)").arg(meant)));
             continue;
         }
         if (!named && tokens.size() - k >= 2) {

@@ -23,6 +23,9 @@ struct AsmResult {
     QList<AsmDiagnostic> diagnostics; // in order of line and column
 };
 
+// "Line 3, column 1: unknown mnemonic 'FOO'": a fault as the window names it.
+QString LineColumnText(const AsmDiagnostic& diagnostic);
+
 // Assembles a program source, one step per line:
 //
 //   [NN:]  CODE  [MNEMONIC]  OPERAND   [; comment]

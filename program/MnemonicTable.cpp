@@ -31,6 +31,16 @@ constexpr std::array<const char*, MnemonicTableSize> buildTable() {
 
 const std::array<const char*, MnemonicTableSize> MnemonicTable = buildTable();
 
+QStringList MnemonicNames() {
+    QStringList names;
+    for (const char* entry : MnemonicTable) {
+        const QString name = QString::fromLatin1(entry);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 QString MnemonicOf(quint8 code) {
     if (code >= MnemonicTableSize)
         return {};

@@ -7,7 +7,7 @@
 namespace {
 
 ExitCode run(const QString&, const Arguments& arguments) {
-    WriteOut(ListingOf(LoadProgram(FileArgument(arguments, 0))));
+    WriteOut(ListingOf(LoadProgramNotListing(FileArgument(arguments, 0))));
     return ExitCode::Ok;
 }
 
@@ -20,7 +20,8 @@ Prints the program, one line per step:
 NN the step number (decimal, from 0), CC the code in hex, the code's mnemonic (blank where the
 code has none), AA the operand in hex. A program of odd length ends with a lone code byte,
 listed with "--" as its operand. "korvu asm" turns a listing back into the same bytes.
-Files of more than 200 bytes are refused (exit 7). FILE.kvu "-" is standard input.
+Files of more than 200 bytes, and a listing in place of a program, are refused (exit 7).
+FILE.kvu "-" is standard input.
 
   -h, --help   this text
 )TXT";

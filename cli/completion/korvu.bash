@@ -24,7 +24,7 @@ _korvu_files() {
 _korvu() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="ports find read write diff backup doctor list asm help"
+    local commands="ports find read write diff backup doctor list asm codes help"
     COMPREPLY=()
 
     # The command is the first word that is no option.
@@ -76,7 +76,7 @@ _korvu() {
 
     local options
     case $command in
-    ports | list) options="--help" ;;
+    ports | list | codes) options="--help" ;;
     find) options="--port --baud --flow --trace --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
     write) options="--port --baud --flow --trace --verify --all --allow-empty --help" ;;

@@ -1,3 +1,4 @@
+#include "ListingHelpers.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -31,15 +32,6 @@
 
 namespace {
 
-// What `korvu list` prints for the program file.
-QByteArray korvuList(const QString& programFile) {
-    QProcess korvu;
-    korvu.start(QStringLiteral(KORVU_EXECUTABLE), {"list", programFile});
-    if (!korvu.waitForFinished(10000) || korvu.exitCode() != 0)
-        return "<korvu list failed: " + korvu.readAllStandardError() + ">";
-    return korvu.readAllStandardOutput();
-}
-
 // The text of a PDF file as pdftotext reads it, every run of blanks and line ends as one blank.
 QString pdfText(const QString& pdf) {
     QProcess pdftotext;
@@ -68,11 +60,6 @@ void AnswerNextPrintDialog(const QString& pdf) {
         name->setText(pdf);
         dialog.accept();
     });
-}
-
-// The key with Ctrl, pressed while the focus is on the given control of the active window.
-void ctrl(QWidget* focus, Qt::Key key) {
-    PressKeys(focus, Qt::CTRL | key);
 }
 
 void selectSteps(TStringGrid* grid, int first, int last) {
@@ -141,7 +128,7 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     for (const QAction* a : grid->actions())
         texts << a->text();
     EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
-                                  "Save listing as...", "Print..."}));
+                                  "Save listing as...", "Print...", "Bearbeiten..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step

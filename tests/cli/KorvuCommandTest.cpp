@@ -1,4 +1,5 @@
 #include "KorvuRunner.h"
+#include "MnemonicTable.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -202,9 +203,10 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
     }
 }
 
-// A listing handed to write or diff in place of a program is refused before any port is opened:
-// the calculator would get its text. A text that only looks alike is a program like any other.
-TEST(KorvuCommand, WriteAndDiffRefuseAListing) {
+// A listing handed to write, diff or list in place of a program is refused before any port is
+// opened: the calculator would get its text, list would show it as steps. A text that only looks
+// alike is a program like any other.
+TEST(KorvuCommand, WriteDiffAndListRefuseAListing) {
     QTemporaryDir dir;
     const auto file = [&](const char* name, const QByteArray& bytes) {
         EXPECT_TRUE(writeFile(dir.filePath(name), bytes));
@@ -241,6 +243,10 @@ TEST(KorvuCommand, WriteAndDiffRefuseAListing) {
         {"diff --port '" + noPort + "' '" + listing + "'", 7,
          refusal(listing, dir.filePath("prog"))},
         {"diff - '" + good + "' < '" + listing + "'", 7,
+         "standard input is a listing, not a program: korvu asm - -o prog.kvu\n"},
+        {"list '" + listing + "'", 7, refusal(listing, dir.filePath("prog"))},
+        {"list '" + longListing + "'", 7, refusal(longListing, dir.filePath("long"))},
+        {"list - < '" + commented + "'", 7,
          "standard input is a listing, not a program: korvu asm - -o prog.kvu\n"},
         {"write --port '" + noPort + "' '" + source + "'", 4, noPort + ": cannot open"},
         {"write --port '" + noPort + "' '" + lookalike + "'", 4, noPort + ": cannot open"},
@@ -400,4 +406,45 @@ TEST(KorvuCommand, ListsAndAssemblesBackThroughFiles) {
                                       source + ": 3 errors, nothing written\n")
                                          .toStdString());
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.kvu")));
+}
+
+// Every code the table names, and no other, each with its hex and decimal form; the README's
+// copy of the table is exactly what korvu prints.
+TEST(KorvuCommand, CodesListsEveryNamedCodeAndTheReadmeCarriesTheSame) {
+    const KorvuRun codes = runKorvu({"codes"});
+    ASSERT_EQ(codes.exitCode, 0) << codes.err.toStdString();
+    EXPECT_TRUE(codes.err.isEmpty());
+    QList<QByteArray> lines = codes.out.split('\n');
+    ASSERT_EQ(lines.takeLast(), QByteArray()); // ends with a line end
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), "Hex  Dec  Mnemonic");
+    const QRegularExpression row(QStringLiteral("^([0-9A-F]{2})  ([ 0-9]{4})  (\\S+)$"));
+    QList<int> listed;
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QRegularExpressionMatch match = row.match(QString::fromUtf8(line));
+        ASSERT_TRUE(match.hasMatch());
+        const int code = match.captured(1).toInt(nullptr, 16);
+        EXPECT_EQ(match.captured(2).trimmed().toInt(), code);
+        ASSERT_LT(code, MnemonicTableSize);
+        EXPECT_EQ(match.captured(3), QLatin1String(MnemonicTable[code]));
+        listed << code;
+    }
+    QList<int> named;
+    for (int code = 0; code < MnemonicTableSize; ++code) {
+        if (*MnemonicTable[code] != '\0')
+            named << code;
+    }
+    EXPECT_EQ(listed, named);
+
+    const QByteArray readme = contentOf(QStringLiteral(KORVU_README));
+    const QByteArray start = "<!-- korvu codes -->\n```\n",
+                     end = "```\n<!-- end of korvu codes -->";
+    const qsizetype from = readme.indexOf(start);
+    ASSERT_GE(from, 0);
+    const qsizetype to = readme.indexOf(end, from);
+    ASSERT_GT(to, from);
+    EXPECT_EQ(readme.mid(from + start.size(), to - from - start.size()).toStdString(),
+              codes.out.toStdString())
+        << "README.md: put the output of \"korvu codes\" between the markers";
 }

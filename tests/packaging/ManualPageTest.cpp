@@ -1,5 +1,6 @@
 // The manual pages as man shows them, against the texts they are made from.
 
+#include "CodeTable.h"
 #include "HelpTexts.h"
 #include "NoticeTexts.h"
 #include "SimulatorHelp.h"
@@ -87,6 +88,21 @@ TEST(ManualPages, KorvuDescribesEachCommandWithItsOptions) {
     for (const QString& option : optionsIn(partOf(MainHelp(), QStringLiteral("Options:"), 0)))
         EXPECT_TRUE(partOf(page, QStringLiteral("OPTIONS"), 0).contains(option))
             << option.toStdString();
+}
+
+// The table korvu codes prints, row for row, in its own section.
+TEST(ManualPages, KorvuCarriesTheCodeTable) {
+    const QString codes = partOf(render("korvu").text, QStringLiteral("CODES"), 0);
+    ASSERT_FALSE(codes.isEmpty());
+    QStringList shown;
+    for (const QString& line : codes.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            shown << line.trimmed();
+    }
+    const QStringList rows = CodeTable().trimmed().split(u'\n');
+    ASSERT_GT(shown.size(), rows.size());
+    // The rows stand together, each on a line of its own, after the words that introduce them.
+    EXPECT_EQ(shown.mid(shown.size() - rows.size()), rows);
 }
 
 TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {

@@ -87,7 +87,7 @@ TEST(Assembler, NamesLineColumnAndCauseOfEachError) {
         QList<AsmDiagnostic> expected;
     } cases[] = {
         {"STO 05\n\n    FOO 05", {{3, 5, "unknown mnemonic 'FOO'"}}},
-        {"sto 05", {{1, 1, "unknown mnemonic 'sto'"}}},
+        {"sto 05", {{1, 1, "unknown mnemonic 'sto' (did you mean STO?)"}}},
         {"STO 5", {{1, 5, "bad operand '5' (two hex digits expected)"}}},
         {"RCL 100", {{1, 5, "bad operand '100' (two hex digits expected)"}}},
         {"STO", {{1, 4, "missing operand"}}},
@@ -115,6 +115,40 @@ TEST(Assembler, NamesLineColumnAndCauseOfEachError) {
                       c.expected[i].message.toStdString());
             EXPECT_EQ(result.diagnostics[i].fault, AsmFault::BadLine);
         }
+    }
+}
+
+// An unknown word names the mnemonic it most likely stands for, and only a close one.
+TEST(Assembler, SuggestsTheMnemonicMeantForAnUnknownWord) {
+    const struct {
+        const char* word;
+        const char* meant; // empty: no suggestion
+    } cases[] = {
+        {"HLAT", "HALT"},    // two letters swapped
+        {"sto", "STO"},      // the wrong case
+        {"e^x", "e^X"},      // the one name with a small letter
+        {"nop", "NOP"},      // two codes share the name; it is named once
+        {"STOP", "STO"},     // a letter added
+        {"RETRN", "RETURN"}, // a letter missing
+        {"GOSBU", "GOSUB"},  // a swap in a longer word
+        {"ASNI", "ASIN"},
+        {"HLTA", ""},           // two slips in a short word are too many
+        {"RETRNN", "RETURN"},   // a longer word allows two
+        {"SQT", "SQRT or SQR"}, // as close to both: both named, in the table's order
+        {"X", ""},              // a lone letter is no slip of "CX"
+        {"FOO", ""},
+        {"0G", ""}, // not a digit's slip either
+        {"HALTHALTHALTHALTHALT", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const AsmResult result = Assemble(QByteArray(c.word) + " 00");
+        ASSERT_EQ(result.diagnostics.size(), 1);
+        const QString expected =
+            QStringLiteral("unknown mnemonic '%1'").arg(QLatin1String(c.word)) +
+            (*c.meant ? QStringLiteral(" (did you mean %1?)").arg(QLatin1String(c.meant))
+                      : QString());
+        EXPECT_EQ(result.diagnostics[0].message.toStdString(), expected.toStdString());
     }
 }
 

@@ -23,3 +23,21 @@ TEST(MnemonicTable, HasFiftyThreeShortAsciiNamesAndGapsElsewhere) {
     for (int code : {0x12, 0x2F, 0x3A, 0x40, 0x47, 0x48, 0x52, 0x6F, 0x7A, 0x7F, 0x80, 0x81, 0xFF})
         EXPECT_TRUE(MnemonicOf(quint8(code)).isEmpty()) << code;
 }
+
+// What completion and suggestions offer: each entry's name, once, in the table's order.
+TEST(MnemonicTable, NamesEachMnemonicOnceInTheTablesOrder) {
+    const QStringList names = MnemonicNames();
+    // 53 entries, of which two are NOP.
+    EXPECT_EQ(names.size(), 52);
+    EXPECT_EQ(names.count(QStringLiteral("NOP")), 1);
+    int lastCode = -1;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        int code = 0;
+        while (code < MnemonicTableSize && MnemonicOf(quint8(code)) != name)
+            ++code;
+        ASSERT_LT(code, MnemonicTableSize);
+        EXPECT_GT(code, lastCode);
+        lastCode = code;
+    }
+}

@@ -113,6 +113,8 @@ QString korvuPage(const QString& date) {
     }
     page.Section(QStringLiteral("PROGRAM FILES AND LISTINGS"));
     page.Text(ManualText(QStringLiteral("formats")));
+    page.Section(QStringLiteral("CODES"));
+    page.Text(ManualText(QStringLiteral("codes")));
     sections(page, main, {{QStringLiteral("Exit status"), QStringLiteral("EXIT STATUS")}});
     page.Section(QStringLiteral("ENVIRONMENT"));
     page.Text(ManualText(QStringLiteral("environment")));
