@@ -88,7 +88,8 @@ void ProgramEditor::check() {
 // The fault of the line the cursor is on, or else the first.
 void ProgramEditor::showFault() {
     if (m_result.diagnostics.isEmpty()) {
-        Fault->setText(m_result.program.isEmpty() ? NoticeText(Notice::NoProgramInText) : QString());
+        Fault->setText(m_result.program.isEmpty() ? NoticeText(Notice::NoProgramInText)
+                                                  : QString());
         return;
     }
     const int line = Edit->textCursor().blockNumber() + 1;

@@ -39,4 +39,3 @@ private:
     AsmResult m_result;
     bool m_takes = false;
 };
-
