@@ -446,6 +446,12 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     m_actions->NoteFileSource(fileName);
 }
 
+void TForm1::CloseForTheEnd() {
+    AnswerBoxesAtOnce(true);
+    close();
+    AnswerOpenBoxes();
+}
+
 void TForm1::LoadAtStart(const QString& fileName) {
     QTimer::singleShot(0, this, [this, fileName] { react([&] { LoadProgramFile(fileName); }); });
 }

@@ -88,6 +88,10 @@ public:
     // runs, so that a failure shows over the window.
     void LoadAtStart(const QString& fileName);
 
+    // The session ends (a stop signal): a close request, and whatever box or dialog is open is
+    // answered as its default button would be, so the close goes on without a person.
+    void CloseForTheEnd();
+
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     // The end of a session, kill or Ctrl-C: a close request like the close box's, held while a
     // command waits; the port is closed as the window goes.
     QObject::connect(&endSignals, &TerminationSignals::requested, &Form1,
-                     [&Form1] { Form1.close(); });
+                     [&Form1] { Form1.CloseForTheEnd(); });
 #endif
     Form1.show();
     if (args.file)

@@ -17,6 +17,9 @@ QString ReplyProblem(ReplyVerdict verdict) {
                               "an echoing adapter?)");
     case ReplyVerdict::Garbled:
         return QStringLiteral("not a calculator's answer (is the baud rate right?)");
+    case ReplyVerdict::Unasked:
+        return QStringLiteral("the line sends without being asked: no calculator (a GPS, a "
+                              "modem?)");
     case ReplyVerdict::Answer:
         break;
     }
@@ -82,7 +85,9 @@ void LinkSession::open() {
 QByteArray LinkSession::connect() {
     m_window.SetLinkButtons(false);
     run(QStringLiteral("connecting"), Count::Bytes, [this] { m_commands.Connect(); });
-    m_window.takeNotices();
+    if (m_window.takeNotices().contains(Notice::Chatter))
+        throw CliError(ExitCode::CalculatorError,
+                       m_shownPort + QStringLiteral(": ") + ReplyProblem(ReplyVerdict::Unasked));
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
@@ -138,5 +143,8 @@ void LinkSession::write(const QByteArray& program) {
                            TooLargeMessage(QStringLiteral("the program"), program.size()));
         run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });
     }
+    // The calculator has all of the program now: a stop while it stores it ends a finished write.
+    const StopAfterTheWork written(
+        QStringLiteral("the program was written: the calculator has all of it"));
     run(QStringLiteral("storing"), Count::Nothing, [] { Delay(StoreWaitMs); });
 }

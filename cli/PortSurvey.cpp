@@ -131,6 +131,7 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
         probe->values.RxCount = 0;
         probe->values.RxBuffer.clear();
         try {
+            probe->commands.MarkSent();
             probe->port.QueueStr(QByteArray(1, char(LinkCommands::ConnectByte)));
             asked.push_back(probe.get());
         } catch (const EComPort& failure) {
@@ -156,6 +157,11 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             continue;
         }
         const QByteArray version = probe->values.RxBuffer;
+        if (probe->commands.TalkedUnasked()) {
+            PrintErr(QStringLiteral("korvu: %1: %2")
+                         .arg(probe->shown, ReplyProblem(ReplyVerdict::Unasked)));
+            continue;
+        }
         if (const ReplyVerdict verdict = JudgeConnectReply(version);
             verdict != ReplyVerdict::Answer) {
             PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->shown, ReplyProblem(verdict)));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Notice.h"
+#include "ReplyJudgement.h"
 #include "SharedValues.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 class TComPort;
@@ -49,6 +52,9 @@ public:
     void Write();
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
+    // The moment Connect's byte goes out; TalkedUnasked then judges what came around it.
+    void MarkSent();
+    bool TalkedUnasked() const;
 
 private:
     void send(quint8 command);
@@ -56,4 +62,8 @@ private:
     TComPort& m_port;
     SharedValues& m_values;
     LinkWindow& m_window;
+    // When bytes came, in milliseconds on m_clock.
+    QElapsedTimer m_clock;
+    QList<Arrival> m_arrivals;
+    qint64 m_sentAt = 0;
 };

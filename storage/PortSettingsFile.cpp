@@ -19,6 +19,8 @@ PortSettingsTexts PortSettingsFile::Read(const QString& currentPort) const {
 }
 
 void PortSettingsFile::Write(const PortSettingsTexts& settings) {
+    // Another program may have changed the file since it was read: what it changed stays.
+    m_ini = TMemIniFile(m_ini.FileName());
     m_ini.WriteString(Section, PortKey, settings.port);
     m_ini.WriteString(Section, BaudRateKey, settings.baudRate);
     m_ini.WriteString(Section, FlowControlKey, settings.flowControl);
