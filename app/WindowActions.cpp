@@ -33,6 +33,7 @@
 namespace {
 
 const QString ListingFilter = QStringLiteral("Textdateien | *.txt");
+const QString PdfFilter = QStringLiteral("PDF-Dateien | *.pdf");
 // Even a listing with long comments on each of its steps stays far below this.
 constexpr qint64 ListingReadLimit = 1 << 20;
 
@@ -74,7 +75,8 @@ QList<int> selectedSteps(const TStringGrid& grid) {
 
 WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     : m_form(form), m_window(window), m_react(std::move(react)),
-      m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))) {
+      m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))),
+      m_pdfDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("pdf"))) {
     CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
     CopyAction->setShortcut(QKeySequence::Copy);
     PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
@@ -83,6 +85,8 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
         addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
     PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
     PrintAction->setShortcut(QKeySequence::Print);
+    SavePdfAction =
+        addGridAction(QStringLiteral("Als PDF speichern..."), &WindowActions::SavePdfAs);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
@@ -204,6 +208,18 @@ void WindowActions::PrintListing() {
     if (!TPrintDialog::Execute(printer, &m_form))
         return;
     PrintText(printer, ListingPage({noteFor(program), QDateTime::currentDateTime(), program}));
+}
+
+void WindowActions::SavePdfAs() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    m_pdfDialog->Filter = PdfFilter;
+    if (!m_pdfDialog->Execute(&m_form))
+        return;
+    const QString page = ListingPage({noteFor(program), QDateTime::currentDateTime(), program});
+    WriteProgramFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
+                     FileKinds::RegularOnly);
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {

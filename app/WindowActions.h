@@ -29,6 +29,7 @@ public:
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
@@ -41,6 +42,8 @@ public:
     void PasteListing();
     void SaveListingAs();
     void PrintListing();
+    // The printed page as a PDF file, chosen in the window's own file dialog.
+    void SavePdfAs();
     // One program file or listing; more are refused.
     void DropFiles(const QList<QUrl>& urls);
 
@@ -59,6 +62,7 @@ private:
     LinkWindow& m_window;
     React m_react;
     std::unique_ptr<TFileDialog> m_listingDialog;
+    std::unique_ptr<TFileDialog> m_pdfDialog;
     QByteArray m_notedProgram;
     QString m_note;
 };

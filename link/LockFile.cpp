@@ -57,8 +57,7 @@ bool processRuns(qint64 pid, const QString& procRoot) {
     if (QFileInfo::exists(QStringLiteral("%1/%2").arg(procRoot).arg(pid)))
         return true;
     // Where the process table hides other users' processes, the system still knows the id.
-    return procRoot == u"/proc" && pid <= INT_MAX &&
-           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return procRoot == u"/proc" && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 #endif
 
@@ -77,8 +76,7 @@ QString LockFileName(const QString& port) {
 }
 
 qint64 LockFile::ProcessId(const QByteArray& content) {
-    const QByteArray first = content.left(content.indexOf('\n')).simplified();
-    const QByteArray number = first.left(first.indexOf(' '));
+    const QByteArray number = content.split('\n').constFirst().simplified().split(' ').constFirst();
     bool digits = !number.isEmpty() && number.size() <= 10;
     for (const char c : number)
         digits = digits && c >= '0' && c <= '9';
@@ -98,10 +96,14 @@ qint64 LockFile::ProcessId(const QByteArray& content) {
 QString LockFile::FolderFor(const QString& fileName) {
     // The serial layer's own order, so that what is judged here is the file it takes.
     static const QStringList folders = {
-        QStringLiteral("/var/lock"),        QStringLiteral("/etc/locks"),
-        QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-        QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
-        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
+        QStringLiteral("/var/lock"),
+        QStringLiteral("/etc/locks"),
+        QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),
+        QStringLiteral("/tmp"),
+        QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"),
+        QStringLiteral("/run/lock"),
         QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
     for (const QString& folder : folders) {
         const QFileInfo info(folder);
@@ -151,6 +153,7 @@ LockFile LockFile::Judge(const QString& path, const QString& procRoot) {
     lock.m_fileType = unsigned(st.st_mode & S_IFMT);
     lock.m_inode = quint64(st.st_ino);
     lock.m_deviceOfFile = quint64(st.st_dev);
+    lock.m_changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     if (!read) {
         lock.m_state = State::Unreadable;
         lock.m_error = readError;
@@ -220,7 +223,9 @@ bool LockFile::removeStale() const {
     const QByteArray native = QFile::encodeName(m_file);
     if (::lstat(native.constData(), &st) != 0)
         return errno == ENOENT;
-    if (quint64(st.st_ino) != m_inode || quint64(st.st_dev) != m_deviceOfFile)
+    // A new file may get the old one's inode number at once; not its change time as well.
+    if (quint64(st.st_ino) != m_inode || quint64(st.st_dev) != m_deviceOfFile ||
+        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != m_changedNs)
         return false;
     return ::unlink(native.constData()) == 0 || errno == ENOENT;
 #else

@@ -62,6 +62,7 @@ private:
     unsigned m_fileType = 0; // the file's type bits as lstat gave them
     quint64 m_inode = 0;
     quint64 m_deviceOfFile = 0;
+    qint64 m_changedNs = 0;
 };
 
 // The system's text for a port name with a leading "/dev/" left off: what lock files are named

@@ -269,10 +269,9 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
         d.m_lock = lock;
         break;
     }
-    d.m_lockFile = QStringLiteral("%1/%2").arg(QDir::cleanPath(roots.lockFolder),
-                                                LockFileName(d.m_device));
-    const bool lockInTheWay =
-        d.m_lock && d.m_lock->state != LockFile::State::Stale;
+    d.m_lockFile =
+        QStringLiteral("%1/%2").arg(QDir::cleanPath(roots.lockFolder), LockFileName(d.m_device));
+    const bool lockInTheWay = d.m_lock && d.m_lock->state != LockFile::State::Stale;
     d.m_mayOpen = d.m_exists && modeAllows && !lockInTheWay && !(d.m_lock && !d.m_lock->removable);
 #endif
 

@@ -69,7 +69,8 @@ public:
     // while the line is open; 0: off. With setSilent the device answers nothing else.
     void setChatter(int periodMs);
     static QByteArray chatterLine() {
-        return QByteArrayLiteral("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+        return QByteArrayLiteral(
+            "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
     }
 
     // Bytes nobody asked for, sent at once, ahead of any answer still waiting for its delay.

@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -279,11 +279,15 @@ TEST(KorvuPort, ALockOfARunningProgramIsHonoured) {
         << read.err.toStdString();
     const KorvuRun doctor = runKorvu({"doctor", "--port", calculator.device()});
     EXPECT_EQ(doctor.exitCode, 4);
-    EXPECT_TRUE(doctor.out.contains(
-        QStringLiteral("lock file: %1, sleep (PID %2), running\n").arg(lock).arg(holder.pid()).toUtf8()))
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("lock file: %1, sleep (PID %2), running\n")
+                                        .arg(lock)
+                                        .arg(holder.pid())
+                                        .toUtf8()))
         << doctor.out.toStdString();
-    EXPECT_TRUE(doctor.out.contains(
-        QStringLiteral("open: fails: in use by PID %1 (sleep): end it first").arg(holder.pid()).toUtf8()))
+    EXPECT_TRUE(
+        doctor.out.contains(QStringLiteral("open: fails: in use by PID %1 (sleep): end it first")
+                                .arg(holder.pid())
+                                .toUtf8()))
         << doctor.out.toStdString();
     EXPECT_EQ(contentOf(lock), content);
     EXPECT_FALSE(QFile::exists(out));
@@ -299,9 +303,9 @@ TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
     Calculator calculator;
     const QString lock = systemLockOf(calculator);
     const QByteArray native = QFile::encodeName(lock);
-    const QString prefix = ::geteuid() == 0
-                               ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
-                               : QString();
+    const QString prefix =
+        ::geteuid() == 0 ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
+                         : QString();
     struct Planted {
         const char* what;
         QString command;
@@ -309,7 +313,8 @@ TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
     };
     const Planted planted[] = {
         {"pipe", QStringLiteral("mkfifo %1"), QStringLiteral("a named pipe")},
-        {"3 GB file", QStringLiteral("truncate -s 3G %1"), QStringLiteral("larger than 1024 bytes")},
+        {"3 GB file", QStringLiteral("truncate -s 3G %1"),
+         QStringLiteral("larger than 1024 bytes")},
         {"link", QStringLiteral("ln -s /dev/zero %1"), QStringLiteral("a symbolic link")},
     };
     for (const Planted& p : planted) {
@@ -325,12 +330,44 @@ TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
         EXPECT_LT(took.elapsed(), 3000) << p.what;
         EXPECT_EQ(read.exitCode, 4) << p.what << read.err.toStdString();
         EXPECT_TRUE(read.err.startsWith(
-            QStringLiteral("korvu: %1: cannot open: its lock file is %2\n  The lock file %3 is %2, ")
+            QStringLiteral(
+                "korvu: %1: cannot open: its lock file is %2\n  The lock file %3 is %2, ")
                 .arg(calculator.device(), p.kind, lock)))
             << p.what << read.err.toStdString();
         EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock)) << p.what;
     }
     QFile::remove(lock);
+}
+
+// Where no file may grow, the lock cannot be written: the message names the lock file and why,
+// instead of a program that would hold the port.
+TEST(KorvuPort, ALockThatCannotBeWrittenIsNamed) {
+    Calculator calculator;
+    OpenFolder folder;
+    const KorvuRun read = runShell(QStringLiteral("ulimit -f 0; \"$KORVU\" read --port %1 -o %2")
+                                       .arg(calculator.device(), folder.file("p.kvu")));
+    EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
+    EXPECT_EQ(read.err, QStringLiteral("korvu: %1: cannot open: the lock file cannot be written\n"
+                                       "  The lock file %2 could not be written: no file may grow "
+                                       "(the file size limit, ulimit -f, is too small).\n")
+                            .arg(calculator.device(), systemLockOf(calculator)));
+    EXPECT_TRUE(calculator.sim.received().isEmpty());
+}
+
+// The commander's terminal.ini that cannot be read is a file error of korvu's, in its words.
+TEST(KorvuPort, ASettingsFileThatCannotBeReadIsAFileError) {
+    QTemporaryDir home;
+    const QString folder = home.filePath(".config/korvu-commander");
+    ASSERT_TRUE(QDir().mkpath(folder + "/terminal.ini"));
+    setMode(home.filePath(".config"), 0700);
+    setMode(folder, 0700);
+    const KorvuRun read = runShell(
+        QStringLiteral("unset KORVU_PORT XDG_CONFIG_HOME; HOME='%1' \"$KORVU\" read -o '%2'")
+            .arg(home.path(), home.filePath("out.kvu")));
+    EXPECT_EQ(read.exitCode, 3) << read.err.toStdString();
+    EXPECT_EQ(read.err, QStringLiteral("korvu: cannot read the commander's settings "
+                                       "%1/terminal.ini: is a folder\n")
+                            .arg(folder));
 }
 
 // A real port taken for exclusive use without a lock file: another user meets EBUSY and cannot

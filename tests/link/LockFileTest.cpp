@@ -69,7 +69,8 @@ TEST(LockFile, EveryFormNamesItsProcessAndARunningOneHoldsTheLine) {
         std::function<QByteArray(qint64)> content;
     };
     const Form forms[] = {
-        {"ten places", [](qint64 pid) { return QByteArray::number(pid).rightJustified(10) + '\n'; }},
+        {"ten places",
+         [](qint64 pid) { return QByteArray::number(pid).rightJustified(10) + '\n'; }},
         {"bare number", [](qint64 pid) { return QByteArray::number(pid) + '\n'; }},
         {"no line end", [](qint64 pid) { return QByteArray::number(pid); }},
         {"name and user",
@@ -131,7 +132,8 @@ TEST(LockFile, WhatIsNoLockIsRefusedAtOnceWithItsKind) {
              }
          },
          LockFile::State::TooLarge, QStringLiteral("larger than 1024 bytes")},
-        {"1025 bytes", [](const QByteArray& p) { put(QFile::decodeName(p), QByteArray(1025, '7')); },
+        {"1025 bytes",
+         [](const QByteArray& p) { put(QFile::decodeName(p), QByteArray(1025, '7')); },
          LockFile::State::TooLarge, QStringLiteral("larger than 1024 bytes")},
         {"empty file", [](const QByteArray& p) { put(QFile::decodeName(p), {}); },
          LockFile::State::NoProcess, QStringLiteral("a file that names no process")},
