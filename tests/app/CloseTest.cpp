@@ -106,7 +106,7 @@ TEST_F(WindowFixture, AStopSignalAnswersAnOpenBoxAndTheCloseGoesOn) {
     form->LoadAtStart(settings.filePath("missing.kvu"));
     EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
     AnswerBoxesAtOnce(false);
-    EXPECT_TRUE(boxText.contains("missing.kvu")) << boxText.toStdString();
+    EXPECT_EQ(boxText, "Datei nicht gefunden.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(QFile::exists(ini));

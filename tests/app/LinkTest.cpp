@@ -125,7 +125,7 @@ TEST_F(LinkFixture, OpenHonoursTheLockOfARunningProgram) {
     }
     click(form->Button_Open);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Unable to open com port (Error: 16).");
+    EXPECT_EQ(boxes[0].text, "Unable to open com port (Error: 16)");
     EXPECT_TRUE(boxes[0].details.startsWith(
         QStringLiteral("%1 is in use by PID %2 (sleep): end it first. Its lock file %3 stays")
             .arg(sim.deviceName())
