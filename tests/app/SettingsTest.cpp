@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include "ReplyJudgement.h"
 #include "TSetupDialog.h"
 
 #include <QApplication>
@@ -184,7 +185,9 @@ TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine) {
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Values.RxBuffer, "Q");
 
-    // Linked, nothing changed, then a new baud rate.
+    // Linked, nothing changed, then a new baud rate. The stray byte lies a pause back: bytes
+    // still coming as Connect goes out tell of a line that talks unasked.
+    QTest::qWait(UnaskedPauseMs);
     connectLinked();
     settingsOk([](TSetupDialog&) {});
     settingsOk([](TSetupDialog& dialog) { dialog.BaudRateList->setCurrentText("19200"); });
