@@ -196,7 +196,8 @@ void TComPort::Open() {
 #endif
         applyLine();
     } catch (const EComPort&) {
-        // A port whose settings the driver refuses is not left half-open.
+        // A port whose settings the driver refuses, or that is not the device its lock was
+        // judged for, is not left half-open.
         m_serial = nullptr;
         serial->close();
         delete serial;
