@@ -85,9 +85,14 @@ void LinkSession::open() {
 QByteArray LinkSession::connect() {
     m_window.SetLinkButtons(false);
     run(QStringLiteral("connecting"), Count::Bytes, [this] { m_commands.Connect(); });
-    if (m_window.takeNotices().contains(Notice::Chatter))
-        throw CliError(ExitCode::CalculatorError,
-                       m_shownPort + QStringLiteral(": ") + ReplyProblem(ReplyVerdict::Unasked));
+    if (m_window.takeNotices().contains(Notice::Chatter)) {
+        // An echo or bytes that are no text say more about the line than their timing.
+        const ReplyVerdict said = JudgeConnectReply(m_values.RxBuffer);
+        throw CliError(
+            ExitCode::CalculatorError,
+            m_shownPort + QStringLiteral(": ") +
+                ReplyProblem(said == ReplyVerdict::Answer ? ReplyVerdict::Unasked : said));
+    }
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
@@ -123,7 +128,7 @@ QByteArray LinkSession::read() {
     return m_values.ProgramImage;
 }
 
-void LinkSession::write(const QByteArray& program) {
+void LinkSession::write(const QByteArray& program, bool lastStep) {
     m_values.ProgramImage = program;
     // The write returns once the bytes are handed to the system; closing the port then would
     // discard what the line has not carried yet. Ten bits per byte on the wire.
@@ -144,7 +149,8 @@ void LinkSession::write(const QByteArray& program) {
         run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });
     }
     // The calculator has all of the program now: a stop while it stores it ends a finished write.
-    const StopAfterTheWork written(
-        QStringLiteral("the program was written: the calculator has all of it"));
+    std::optional<StopAfterTheWork> written;
+    if (lastStep)
+        written.emplace(QStringLiteral("the program was written: the calculator has all of it"));
     run(QStringLiteral("storing"), Count::Nothing, [] { Delay(StoreWaitMs); });
 }

@@ -157,14 +157,15 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             continue;
         }
         const QByteArray version = probe->values.RxBuffer;
-        if (probe->commands.TalkedUnasked()) {
-            PrintErr(QStringLiteral("korvu: %1: %2")
-                         .arg(probe->shown, ReplyProblem(ReplyVerdict::Unasked)));
-            continue;
-        }
+        // An echo or bytes that are no text say more about the line than their timing.
         if (const ReplyVerdict verdict = JudgeConnectReply(version);
             verdict != ReplyVerdict::Answer) {
             PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->shown, ReplyProblem(verdict)));
+            continue;
+        }
+        if (probe->commands.TalkedUnasked()) {
+            PrintErr(QStringLiteral("korvu: %1: %2")
+                         .arg(probe->shown, ReplyProblem(ReplyVerdict::Unasked)));
             continue;
         }
         try {

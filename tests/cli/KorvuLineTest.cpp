@@ -160,23 +160,34 @@ TEST(KorvuLine, TakesNoLineThatTalksUnaskedForACalculator) {
 }
 
 // A stop while the calculator stores a program it has in full: the write is done, and korvu
-// says so with exit 0.
+// says so with exit 0; where a verify was still to come, the stop ends korvu as any stop does.
 TEST(KorvuLine, AStopWhileTheCalculatorStoresTheWholeProgramEndsAsWritten) {
     QTemporaryDir dir;
     const QString file = dir.filePath("prog.kvu");
     ASSERT_TRUE(writeFile(file, Program));
-    Calculator calculator;
-    KorvuRun write{{"write", "--port", calculator.port(), file}};
-    bool sent = false;
-    QObject::connect(&calculator.sim, &KorvuSimulator::programStored, [&] {
-        ASSERT_GT(write.pid, 0);
-        sent = ::kill(pid_t(write.pid), SIGTERM) == 0;
-    });
-    runAll({&write});
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
-    EXPECT_EQ(write.err, "korvu: SIGTERM: the program was written: the calculator has all of it\n");
-    EXPECT_EQ(calculator.sim.program(), Program);
+    const struct {
+        QStringList options;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{}, 0, "korvu: SIGTERM: the program was written: the calculator has all of it\n"},
+        {{"--verify"}, 128 + SIGTERM, "korvu: stopped by SIGTERM\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        Calculator calculator;
+        KorvuRun write{QStringList{"write", "--port", calculator.port(), file} + c.options};
+        bool sent = false;
+        QObject::connect(&calculator.sim, &KorvuSimulator::programStored, [&] {
+            ASSERT_GT(write.pid, 0);
+            sent = ::kill(pid_t(write.pid), SIGTERM) == 0;
+        });
+        runAll({&write});
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(write.exitCode, c.exitCode) << write.err.toStdString();
+        EXPECT_EQ(write.err, c.err);
+        EXPECT_EQ(calculator.sim.program(), Program);
+    }
 }
 
 // Runs at once: a stop signal in the Connect wait, in the Read wait and right after "S", and a
