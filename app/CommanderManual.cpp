@@ -72,6 +72,11 @@ const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the cal
 or not ready to link, the cable is loose, the port is another one, or the baud rate differs
 from the calculator's. Check them, or let "korvu find" ask every port; then press Connect again.)TXT";
 
+const char* const Chatter = R"TXT(The port sent bytes without being asked: while Connect
+waited, they came in bursts with pauses between, or they were still coming when Connect began. A
+calculator speaks only when asked, so a GPS receiver, a modem or another device is on this port.
+Choose the calculator's port in Settings.)TXT";
+
 const char* const NoData = R"TXT(Read had no byte within 1000 ms: the calculator holds no
 program or has left the link. The program you had stays, in the grid and beside "PC:"; press
 Connect, then Read.)TXT";
@@ -198,6 +203,7 @@ QList<CommanderMessage> CommanderMessages() {
     };
     return {
         one(NoticeText(Notice::NoAnswer), NoAnswer),
+        one(NoticeText(Notice::Chatter), Chatter),
         one(NoticeText(Notice::NoData), NoData),
         one(NoticeText(Notice::TooLarge), TooLarge),
         one(stepNamed, XonXoffInProgram),

@@ -3,10 +3,10 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 #include "Listing.h"
-#include "ProgramFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
@@ -60,22 +60,20 @@ void PrintText(QPagedPaintDevice& device, const QString& text, const QString& ta
 }
 
 void PrintText(QPrinter& printer, const QString& text) {
-    const QString file = printer.outputFileName();
-    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
-        PrintText(printer, text, printer.printerName());
-        return;
-    }
+    PrintText(printer, text, printer.printerName());
+}
+
+QByteArray PdfOf(const QString& text, const QString& title) {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
-        writer.setPageLayout(printer.pageLayout());
-        writer.setResolution(printer.resolution());
-        writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator());
-        PrintText(writer, text, file);
+        writer.setResolution(1200);
+        writer.setTitle(title);
+        writer.setCreator(QCoreApplication::applicationName());
+        PrintText(writer, text, QStringLiteral("PDF"));
     }
-    WriteProgramFile(file, pdf.data(), FileKinds::RegularOnly);
+    return pdf.data();
 }
 
 void TPrintDialog::SetHook(Hook h) {
@@ -85,6 +83,10 @@ void TPrintDialog::SetHook(Hook h) {
 bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
     const AskingCursor pointer;
     QPrintDialog dialog(&printer, parent);
+    // Qt's own print to a file opens the chosen name itself, before anything is drawn: a pipe
+    // there would hold the window, a link that points nowhere would make its target. PDFs are
+    // saved by the window's own "Als PDF speichern...".
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (hook())
         QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
     return dialog.exec() == QDialog::Accepted;

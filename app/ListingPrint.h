@@ -25,12 +25,14 @@ QString ListingPage(const PrintedProgram& page);
 // the device cannot be started; target names it for the message.
 void PrintText(QPagedPaintDevice& device, const QString& text, const QString& target);
 
-// Prints the text as the print dialog chose: on a printer, or into a PDF file. The file is
-// drawn in memory and saved as the window saves its files (plain files only, the old one kept
-// until the new one is whole), so a pipe or a device under the chosen name holds nothing up.
+// Prints the text on the printer the print dialog chose.
 void PrintText(QPrinter& printer, const QString& text);
 
-// The print dialog, with the printers of the system and printing to a PDF file.
+// The text as a PDF document, drawn in memory: the caller saves it as the window saves its files
+// (plain files only, the old one kept until the new one is whole).
+QByteArray PdfOf(const QString& text, const QString& title);
+
+// The print dialog, with the printers of the system; it offers no print to a file.
 class TPrintDialog {
 public:
     // Modal; true when the user chose to print, with the choices in the printer.

@@ -2,9 +2,13 @@
 
 #include "BusyCursor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 BoxHook& hook() {
@@ -20,8 +24,15 @@ void setPlainText(QMessageBox& box, const QString& caption, const QString& text)
     box.setWindowModality(Qt::ApplicationModal);
 }
 
-// Shows the box, or hands it to the tests' hook.
+bool& atOnce() {
+    static bool a = false;
+    return a;
+}
+
+// Shows the box, or hands it to the tests' hook; at the session's end it is not shown at all.
 void run(QMessageBox& box) {
+    if (atOnce() && !hook())
+        return;
     const AskingCursor pointer;
     if (hook())
         hook()(box);
@@ -30,6 +41,31 @@ void run(QMessageBox& box) {
 }
 
 } // namespace
+
+void AnswerBoxesAtOnce(bool answer) {
+    atOnce() = answer;
+}
+
+void AnswerOpenBoxes() {
+    // Innermost first: an outer box's loop returns only once the inner one has.
+    QList<QPointer<QDialog>> open;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            open.prepend(dialog);
+    }
+    for (const QPointer<QDialog>& dialog : open) {
+        if (!dialog)
+            continue;
+        auto* box = qobject_cast<QMessageBox*>(dialog.data());
+        QAbstractButton* answer = box ? box->defaultButton() : nullptr;
+        if (box && !answer && box->buttons().size() == 1)
+            answer = box->buttons().constFirst();
+        if (answer)
+            answer->click();
+        else
+            dialog->reject();
+    }
+}
 
 void SetBoxHook(BoxHook h) {
     hook() = std::move(h);

@@ -24,6 +24,11 @@ QMessageBox::StandardButton AskBox(const QString& caption, const QString& text,
                                    QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton,
                                    QMessageBox::StandardButton escapeButton);
+// The session ends (a stop signal) and nobody may be there to press a button: every open box is
+// answered with its default button and every open dialog cancelled, innermost first.
+void AnswerOpenBoxes();
+// While set, a box shown is answered with OK at once instead of waiting for a person.
+void AnswerBoxesAtOnce(bool atOnce);
 
 // Lets tests answer boxes without a person: when set, the hook receives the fully prepared box
 // instead of it being shown, and returning from the hook counts as pressing OK. A question is

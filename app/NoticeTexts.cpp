@@ -25,6 +25,8 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
     switch (notice) {
     case Notice::NoAnswer:
         return QStringLiteral("Korvu antwortet nicht!");
+    case Notice::Chatter:
+        return QStringLiteral("Die Leitung sendet ungefragt: kein Korvu (ein GPS, ein Modem?)");
     case Notice::NoData:
         return QStringLiteral("Keine Daten empfangen!");
     case Notice::TooLarge:

@@ -325,7 +325,10 @@ bool TForm1::programMayGo() {
 
 void TForm1::CloseForSignal() {
     m_closeUnasked = true;
+    // Nobody may be there to answer a box: the session is ending.
+    AnswerBoxesAtOnce(true);
     close();
+    AnswerOpenBoxes();
 }
 
 void TForm1::mouseReleaseEvent(QMouseEvent* event) {

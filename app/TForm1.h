@@ -100,7 +100,9 @@ public:
     // Undo and redo of those steps, and where the program in view stands besides the window.
     ProgramHistory& History() { return *m_history; }
 
-    // A close by a stop signal: like the close box's, but it asks nothing.
+    // A close by a stop signal: like the close box's, but it asks nothing, and whatever box or
+    // dialog is open is answered as its default button would be, so that the close goes on
+    // without a person.
     void CloseForSignal();
 
     // The file the window keeps its own settings in beside terminal.ini (the editor's size and

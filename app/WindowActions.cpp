@@ -34,6 +34,7 @@
 namespace {
 
 const QString ListingFilter = QStringLiteral("Textdateien | *.txt");
+const QString PdfFilter = QStringLiteral("PDF-Dateien | *.pdf");
 // Even a listing with long comments on each of its steps stays far below this.
 constexpr qint64 ListingReadLimit = 1 << 20;
 
@@ -75,7 +76,8 @@ QList<int> selectedSteps(const TStringGrid& grid) {
 
 WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     : m_form(form), m_window(window), m_react(std::move(react)),
-      m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))) {
+      m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))),
+      m_pdfDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("pdf"))) {
     QUndoStack& steps = m_form.History().Stack();
     UndoAction = addGridAction(QStringLiteral("Rückgängig"), &WindowActions::UndoProgram);
     UndoAction->setShortcut(Qt::CTRL | Qt::Key_Z);
@@ -97,6 +99,8 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
         addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
     PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
     PrintAction->setShortcut(QKeySequence::Print);
+    SavePdfAction =
+        addGridAction(QStringLiteral("Als PDF speichern..."), &WindowActions::SavePdfAs);
     EditAction = addGridAction(QStringLiteral("Bearbeiten..."), &WindowActions::EditProgram);
     EditAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -253,6 +257,18 @@ void WindowActions::EditProgram() {
     // A last line without its line end, as a text file has it.
     if (!m_editedText.endsWith('\n'))
         m_editedText += '\n';
+}
+
+void WindowActions::SavePdfAs() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    m_pdfDialog->Filter = PdfFilter;
+    if (!m_pdfDialog->Execute(&m_form))
+        return;
+    const QString page = ListingPage({noteFor(program), QDateTime::currentDateTime(), program});
+    WriteProgramFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
+                     FileKinds::RegularOnly);
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {

@@ -31,6 +31,7 @@ public:
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
     QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
@@ -47,6 +48,8 @@ public:
     void PasteListing();
     void SaveListingAs();
     void PrintListing();
+    // The printed page as a PDF file, chosen in the window's own file dialog.
+    void SavePdfAs();
     // The program as its listing in the editor; what it takes becomes the program.
     void EditProgram();
     // One program file or listing; more are refused.
@@ -70,6 +73,7 @@ private:
     LinkWindow& m_window;
     React m_react;
     std::unique_ptr<TFileDialog> m_listingDialog;
+    std::unique_ptr<TFileDialog> m_pdfDialog;
     QByteArray m_notedProgram;
     QString m_note;
     QByteArray m_editedProgram;

@@ -1,6 +1,7 @@
 #include "Causes.h"
 
 #include "EComPort.h"
+#include "FileCauses.h"
 #include "PortDiagnosis.h"
 #include "ProgramFile.h"
 
@@ -41,6 +42,8 @@ bool isPipe(const QByteArray& path) {
 
 QString SystemCause(int error) {
     switch (error) {
+    case DanglingLinkError:
+        return QStringLiteral("not writing through a link that points nowhere");
     case ENOENT:
         return QStringLiteral("no such file");
     case ENOTDIR:
@@ -115,6 +118,10 @@ QString PortCause(const QString& port, const EComPort& failure) {
     // What the system shows says more than its error number; the number stands where nothing
     // more is to be seen.
     const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(port, failure);
+    // A running holder is named first: nothing was opened, the port is its.
+    if (diagnosis.problem() == PortDiagnosis::Problem::LockedByProcess)
+        return diagnosis.summary() + QStringLiteral("\n  Its lock file %1 stays until it ends.")
+                                         .arg(ShownName(QFile::encodeName(diagnosis.lock()->file)));
     if (diagnosis.problem() != PortDiagnosis::Problem::None)
         return step + QStringLiteral(": ") + diagnosis.summary() + QStringLiteral("\n  ") +
                diagnosis.explanation();

@@ -1,13 +1,17 @@
 #include "CommandOptions.h"
 
 #include "Causes.h"
+#include "CliError.h"
 #include "ComTypes.h"
 #include "Console.h"
 #include "PortSettingsFile.h"
+#include "ProgramFile.h"
 #include "SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 // The file is only read, and not at all from a folder that another user could change.
 PortFallback FallbackPort() {
@@ -22,6 +26,16 @@ PortFallback FallbackPort() {
                                "used. %2")
                     .arg(ShownName(QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()))),
                          reason)};
+    // Read here first, so that a file that cannot be read is told as korvu tells a file's failure.
+    const QByteArray file = QFile::encodeName(QDir(folder).filePath(PortSettingsFile::FileName));
+    ProgramFileContent content;
+    int error = TryReadFile(file, TMemIniFile::MaxFileSize + 1, FileKinds::RegularOnly, &content);
+    if (error == 0 && content.size > TMemIniFile::MaxFileSize)
+        error = EFBIG;
+    if (error != 0 && error != ENOENT)
+        throw CliError(ExitCode::FileError,
+                       QStringLiteral("cannot read the commander's settings %1: %2")
+                           .arg(ShownName(file), FileCause(error, file)));
     const PortSettingsFile settings(folder);
     const QString kept = settings.Read({}).port;
     if (kept.isEmpty())

@@ -31,7 +31,8 @@ Exit status:
   3  a file could not be read or written, standard input and output included
   4  the serial port could not be opened or failed
   5  the calculator did not answer, sent no program or more than 200 bytes, or the line
-     answers as no calculator does: an echo of what was sent, or no text (a wrong baud rate)
+     answers as no calculator does: an echo of what was sent, no text (a wrong baud rate),
+     or bytes sent without being asked (a GPS, a modem)
   6  the programs differ: diff, and write --verify or read --verify
   7  an assembler source with errors, or a program the line or the calculator cannot take
 

@@ -20,6 +20,9 @@ QString ReplyProblem(ReplyVerdict verdict) {
                               "an echoing adapter?)");
     case ReplyVerdict::Garbled:
         return QStringLiteral("not a calculator's answer (is the baud rate right?)");
+    case ReplyVerdict::Unasked:
+        return QStringLiteral("the line sends without being asked: no calculator (a GPS, a "
+                              "modem?)");
     case ReplyVerdict::Answer:
         break;
     }
@@ -105,7 +108,14 @@ void LinkSession::open() {
 QByteArray LinkSession::connect() {
     m_window.SetLinkButtons(false);
     run(QStringLiteral("connecting"), Count::Bytes, [this] { runCommand(&LinkCommands::Connect); });
-    m_window.takeNotices();
+    if (m_window.takeNotices().contains(Notice::Chatter)) {
+        // An echo or bytes that are no text say more about the line than their timing.
+        const ReplyVerdict said = JudgeConnectReply(m_values.RxBuffer);
+        throw CliError(
+            ExitCode::CalculatorError,
+            m_shownPort + QStringLiteral(": ") +
+                ReplyProblem(said == ReplyVerdict::Answer ? ReplyVerdict::Unasked : said));
+    }
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
@@ -141,7 +151,7 @@ QByteArray LinkSession::read() {
     return m_values.ProgramImage;
 }
 
-void LinkSession::write(const QByteArray& program) {
+void LinkSession::write(const QByteArray& program, bool lastStep) {
     m_values.ProgramImage = program;
     // The write returns once the bytes are handed to the system; closing the port then would
     // discard what the line has not carried yet. Ten bits per byte on the wire.
@@ -161,5 +171,9 @@ void LinkSession::write(const QByteArray& program) {
                            TooLargeMessage(QStringLiteral("the program"), program.size()));
         run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });
     }
+    // The calculator has all of the program now: a stop while it stores it ends a finished write.
+    std::optional<StopAfterTheWork> written;
+    if (lastStep)
+        written.emplace(QStringLiteral("the program was written: the calculator has all of it"));
     run(QStringLiteral("storing"), Count::Nothing, [] { Delay(StoreWaitMs); });
 }

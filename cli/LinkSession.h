@@ -48,8 +48,9 @@ public:
     // Returns the calculator's program, at most 200 bytes and at least one.
     QByteArray read();
     // Sends the program (at most 200 bytes) and waits until the line has carried it and the
-    // calculator has had time to store it.
-    void write(const QByteArray& program);
+    // calculator has had time to store it. Where the write is the last step (no verify
+    // follows), a stop during that storing wait ends korvu as a finished write.
+    void write(const QByteArray& program, bool lastStep);
 
 private:
     // What the status line counts while a command waits.

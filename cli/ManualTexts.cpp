@@ -63,8 +63,11 @@ const char* const Files = R"TXT(  ~/.config/korvu-commander/terminal.ini
       names one, and only from a folder that is the user's and that nobody else may write;
       it never writes the file.
   /run/lock/LCK..NAME
-      The lock file of the port /dev/NAME while korvu or the commander has it open; "korvu
-      doctor" names one that an ended program left behind.
+      The lock file of the device /dev/NAME while a program has it open, named after the
+      device a port's name leads to. It is judged before a port is opened: one that names a
+      running process keeps the port for it, one that an ended program left behind is taken
+      over where the user may remove it, and anything else under that name (a pipe, a link,
+      a large file) is refused. "korvu doctor" names what it finds.
   /usr/share/doc/korvu-commander/examples/
       Example program files.
 )TXT";

@@ -132,6 +132,7 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
         probe->values.RxCount = 0;
         probe->values.RxBuffer.clear();
         try {
+            probe->commands.MarkSent();
             probe->port.QueueStr(QByteArray(1, char(LinkCommands::ConnectByte)));
             asked.push_back(probe.get());
         } catch (const EComPort& failure) {
@@ -157,9 +158,15 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             continue;
         }
         const QByteArray version = probe->values.RxBuffer;
+        // An echo or bytes that are no text say more about the line than their timing.
         if (const ReplyVerdict verdict = JudgeConnectReply(version);
             verdict != ReplyVerdict::Answer) {
             PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->shown, ReplyProblem(verdict)));
+            continue;
+        }
+        if (probe->commands.TalkedUnasked()) {
+            PrintErr(QStringLiteral("korvu: %1: %2")
+                         .arg(probe->shown, ReplyProblem(ReplyVerdict::Unasked)));
             continue;
         }
         try {

@@ -59,6 +59,9 @@ struct StopState {
     // The main thread is taking the stop; the other threads are to clean up.
     bool ending = false;
     QSocketNotifier* notifier = nullptr;
+    // The threads whose work is done, and what a stop then says.
+    std::vector<QThread*> done;
+    QString doneNote;
     struct sigaction previous[std::size(CaughtSignals)] = {};
     bool installed[std::size(CaughtSignals)] = {};
 };
@@ -139,7 +142,17 @@ void cleanUpThisThread(Lock& lock) {
                 Qt::QueuedConnection);
     }
     s.changed.wait(lock, [&] { return !othersPending(); });
+    // Done where every thread that holds a port has finished its work.
+    const bool workDone =
+        !s.done.empty() && std::all_of(s.guards.begin(), s.guards.end(), [&s](const StopEntry* e) {
+            return std::find(s.done.begin(), s.done.end(), e->thread) != s.done.end();
+        });
     cleanUpThisThread(lock);
+    if (workDone) {
+        PrintErr(QStringLiteral("korvu: %1: %2").arg(signalName(signal), s.doneNote));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     PrintErr(QStringLiteral("korvu: stopped by %1").arg(signalName(signal)));
     std::fflush(stdout);
     // Nothing else is to run: no destructors of objects the cleanups have already dealt with.
@@ -269,5 +282,25 @@ StopDeferral::~StopDeferral() {
     Lock lock(s.mutex);
     if (--s.deferrals == 0 && stopPending())
         takeStopHere(lock);
+#endif
+}
+
+StopAfterTheWork::StopAfterTheWork(const QString& note) : m_thread(QThread::currentThread()) {
+#ifdef Q_OS_UNIX
+    StopState& s = state();
+    Lock lock(s.mutex);
+    s.done.push_back(m_thread);
+    s.doneNote = note;
+#else
+    Q_UNUSED(note);
+#endif
+}
+
+StopAfterTheWork::~StopAfterTheWork() {
+#ifdef Q_OS_UNIX
+    StopState& s = state();
+    Lock lock(s.mutex);
+    if (const auto it = std::find(s.done.begin(), s.done.end(), m_thread); it != s.done.end())
+        s.done.erase(it);
 #endif
 }

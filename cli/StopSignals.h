@@ -6,6 +6,7 @@
 #include <memory>
 
 struct StopEntry;
+class QThread;
 
 // korvu told to stop (SIGINT, SIGTERM, SIGHUP) while it uses a port ends cleanly: the port is
 // closed, which gives the line its settings back and releases its lock, nothing is stored, and
@@ -46,4 +47,17 @@ public:
     ~StopDeferral();
     StopDeferral(const StopDeferral&) = delete;
     StopDeferral& operator=(const StopDeferral&) = delete;
+};
+
+// While one lives on each thread that holds a guard, the work korvu was asked for is done: a stop
+// still closes the ports, but says note on stderr and ends korvu with exit status 0.
+class StopAfterTheWork {
+public:
+    explicit StopAfterTheWork(const QString& note);
+    ~StopAfterTheWork();
+    StopAfterTheWork(const StopAfterTheWork&) = delete;
+    StopAfterTheWork& operator=(const StopAfterTheWork&) = delete;
+
+private:
+    QThread* m_thread = nullptr;
 };

@@ -11,6 +11,7 @@ LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& win
     // The calculator's timings are in milliseconds: a coarse timer may be 5 % late.
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
+    m_clock.start();
     connect(&m_timer, &QTimer::timeout, this, [this] { runStep(std::exchange(m_next, {})); });
 }
 
@@ -57,6 +58,24 @@ void LinkCommands::RxChar(int count) {
     m_values.RxBuffer.append(bytes.left(room));
     m_values.RxOverflow += qMax<qsizetype>(0, bytes.size() - room);
     m_values.RxCount = quint16(m_values.RxCount + quint16(count));
+    // A line that keeps sending between commands leaves only its latest arrivals.
+    if (m_arrivals.size() >= 4096)
+        m_arrivals = {m_arrivals.constLast()};
+    m_arrivals.append({m_clock.elapsed(), bytes.size()});
+}
+
+void LinkCommands::MarkSent() {
+    // Of what came before the command byte, the latest arrival tells whether the line was busy.
+    if (!m_arrivals.isEmpty())
+        m_arrivals = {m_arrivals.constLast()};
+    m_sentAt = m_clock.elapsed();
+}
+
+bool LinkCommands::TalkedUnasked() const {
+    QList<Arrival> timed;
+    for (const Arrival& a : m_arrivals)
+        timed.append({a.atMs - m_sentAt, a.bytes});
+    return LineTalksUnasked(timed);
 }
 
 void LinkCommands::Connect() {
@@ -64,6 +83,7 @@ void LinkCommands::Connect() {
         m_values.RxCount = 0;
         m_values.RxBuffer.clear();
         m_values.RxOverflow = 0;
+        MarkSent();
         send(ConnectByte);
         after(ConnectWaitMs, [this] { judgeConnect(); });
     });
@@ -73,6 +93,11 @@ void LinkCommands::judgeConnect() {
     // A port that failed during the wait has been closed and reported; the command ends there.
     if (!m_port.Connected())
         return;
+    // A line that talks unasked is no calculator, whatever it said: the link is not made.
+    if (TalkedUnasked()) {
+        m_window.ShowNotice(Notice::Chatter);
+        return;
+    }
     // The 16-bit count wraps on a reply of 64 KiB; what was received says whether one came.
     if (m_values.RxReceived() == 0)
         m_window.ShowNotice(Notice::NoAnswer);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Notice.h"
+#include "ReplyJudgement.h"
 #include "SharedValues.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -68,6 +71,9 @@ public:
     bool Running() const { return m_running; }
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
+    // The moment Connect's byte goes out; TalkedUnasked then judges what came around it.
+    void MarkSent();
+    bool TalkedUnasked() const;
 
 signals:
     void Ended();
@@ -89,4 +95,8 @@ private:
     QTimer m_timer;
     std::function<void()> m_next;
     bool m_running = false;
+    // When bytes came, in milliseconds on m_clock.
+    QElapsedTimer m_clock;
+    QList<Arrival> m_arrivals;
+    qint64 m_sentAt = 0;
 };

@@ -4,6 +4,7 @@
 // a setting. The window words each one in its German text; the console judges them by kind.
 enum class Notice {
     NoAnswer,          // Connect: nothing arrived
+    Chatter,           // Connect: the line sends without being asked, no calculator
     NoData,            // Read: nothing arrived
     TooLarge,          // a program of more than 200 bytes
     XonXoffInProgram,  // Write under Software flow: the program holds XON/XOFF bytes

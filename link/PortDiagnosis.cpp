@@ -59,21 +59,6 @@ bool isNumber(const QString& name) {
     return digits.match(name).hasMatch();
 }
 
-// The process id a lock file names: the text form that serial programs and Qt write (the
-// number on its first line), or the older form of four bytes holding the number.
-qint64 lockPid(const QByteArray& content) {
-    bool ok = false;
-    const qint64 pid = content.split('\n').value(0).trimmed().toLongLong(&ok);
-    if (ok && pid > 0)
-        return pid;
-    if (content.size() == 4) {
-        qint32 binary = 0;
-        memcpy(&binary, content.constData(), 4);
-        return binary > 0 ? binary : 0;
-    }
-    return 0;
-}
-
 struct GroupEntry {
     QString name;
     QStringList members;
@@ -160,6 +145,11 @@ bool hungUp(const EComPort& failure) {
 #endif
 }
 
+// The errors that tell a lock file could not be written.
+bool lockUnwritable(int error) {
+    return error == EFBIG || error == ENOSPC || error == EDQUOT || error == EROFS;
+}
+
 } // namespace
 
 UserIdentity UserIdentity::OfProcess() {
@@ -179,16 +169,11 @@ UserIdentity UserIdentity::OfProcess() {
     return user;
 }
 
-QString LockFileName(const QString& port) {
-    QString name = port.startsWith(QStringLiteral("/dev/")) ? port.mid(5) : port;
-    name.replace(u'/', u'_');
-    return QStringLiteral("LCK..") + name;
-}
-
 PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<EComPort>& failure,
                                       const SystemRoots& roots, const UserIdentity& user) {
     PortDiagnosis d;
     d.m_port = port;
+    d.m_failureError = failure ? failure->SystemError() : 0;
     d.m_user = user.name.isEmpty() ? QString::number(user.uid) : user.name;
 
     // A bare name is a device of /dev, as the serial layer takes it; /dev is read from its root.
@@ -264,26 +249,30 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
         }
     }
 
-    // The lock, by the name the port was given and by the device's own name.
-    QStringList lockNames{LockFileName(given)};
-    if (!lockNames.contains(LockFileName(d.m_device)))
-        lockNames << LockFileName(d.m_device);
+    // The lock, by the device's own name and by the name the port was given.
+    QStringList lockNames{LockFileName(d.m_device)};
+    if (!lockNames.contains(LockFileName(given)))
+        lockNames << LockFileName(given);
     for (const QString& name : lockNames) {
-        const QString file = QDir(roots.lockFolder).filePath(name);
-        if (!QFileInfo::exists(file))
+        const QString file = QStringLiteral("%1/%2").arg(QDir::cleanPath(roots.lockFolder), name);
+        const LockFile judged = LockFile::Judge(file, roots.proc);
+        if (judged.state() == LockFile::State::None)
             continue;
         Lock lock;
-        lock.file = QStringLiteral("%1/%2").arg(QDir::cleanPath(roots.lockFolder), name);
-        lock.pid = lockPid(readSystemFile(file));
-        lock.running = lock.pid > 0 && QFileInfo::exists(proc.filePath(QString::number(lock.pid)));
-        if (lock.running)
-            lock.program = processName(roots.proc, lock.pid);
+        lock.file = file;
+        lock.state = judged.state();
+        lock.kind = judged.kind();
+        lock.pid = judged.pid();
+        lock.running = judged.state() == LockFile::State::Held;
+        lock.program = judged.program();
         lock.removable = mayDelete(user, file, roots.lockFolder);
         d.m_lock = lock;
         break;
     }
-    d.m_mayOpen =
-        d.m_exists && modeAllows && !(d.m_lock && (d.m_lock->running || !d.m_lock->removable));
+    d.m_lockFile =
+        QStringLiteral("%1/%2").arg(QDir::cleanPath(roots.lockFolder), LockFileName(d.m_device));
+    const bool lockInTheWay = d.m_lock && d.m_lock->state != LockFile::State::Stale;
+    d.m_mayOpen = d.m_exists && modeAllows && !lockInTheWay && !(d.m_lock && !d.m_lock->removable);
 #endif
 
     const bool lineFailed = failure && (failure->Step() == EComPort::Failed::Read ||
@@ -295,6 +284,11 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
         d.m_problem = d.m_exists && !hungUp(*failure) ? Problem::None : Problem::Vanished;
     } else if (!openFailed) {
         d.m_problem = Problem::None;
+    } else if (d.m_exists && d.m_lock && d.m_lock->state != LockFile::State::Stale) {
+        // The lock is judged before the device is opened: it is what stood in the way.
+        d.m_problem = d.m_lock->running ? Problem::LockedByProcess : Problem::BadLock;
+    } else if (d.m_exists && failure && lockUnwritable(failure->SystemError())) {
+        d.m_problem = Problem::LockNotWritable;
     } else if (!d.m_exists) {
         if (windowsName.match(port).hasMatch())
             d.m_problem = Problem::WindowsName;
@@ -305,7 +299,7 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     } else if (d.m_problem != Problem::None) {
         // The device's permissions already stand in the way.
     } else if (d.m_lock) {
-        d.m_problem = d.m_lock->running ? Problem::LockedByProcess : Problem::StaleLock;
+        d.m_problem = Problem::StaleLock;
     } else if (failure && failure->SystemError() == EBUSY) {
         d.m_problem = d.m_holders.isEmpty() ? Problem::HeldUnseen : Problem::HeldByProcess;
     }
@@ -353,8 +347,17 @@ QString PortDiagnosis::explanation() const {
                               "and write it. A udev rule can give the port to a group.")
             .arg(device, shown(m_owner), m_mode, shown(m_group), shown(m_user));
     case Problem::LockedByProcess:
-        return QStringLiteral("%1 is in use by %2: its lock file is %3. End that program first.")
-            .arg(port, processText({m_lock->pid, m_lock->program}), shown(m_lock->file));
+        return QStringLiteral("%1 is %2. Its lock file %3 stays until that program ends.")
+            .arg(port, holderText(), shown(m_lock->file));
+    case Problem::BadLock:
+        return QStringLiteral("The lock file %1 is %2, not a lock that a program writes; anyone "
+                              "may write the lock folder. Look at it, then remove it with "
+                              "\"%3rm %4\".")
+            .arg(shown(m_lock->file), m_lock->kind,
+                 m_lock->removable ? QString() : QStringLiteral("sudo "), quoted(m_lock->file));
+    case Problem::LockNotWritable:
+        return QStringLiteral("The lock file %1 could not be written: %2.")
+            .arg(shown(m_lockFile), lockWriteCause());
     case Problem::StaleLock:
         return QStringLiteral("%1 is locked by a program that has ended (PID %2): the lock file "
                               "%3 is left over. Remove it with \"%4rm %5\".")
@@ -394,13 +397,43 @@ QString PortDiagnosis::summary() const {
     case Problem::NoAccess:
         return QStringLiteral("permission denied");
     case Problem::LockedByProcess:
+        return holderText();
     case Problem::HeldByProcess:
     case Problem::HeldUnseen:
         return QStringLiteral("in use by another program");
+    case Problem::BadLock:
+        return QStringLiteral("its lock file is %1").arg(m_lock->kind);
+    case Problem::LockNotWritable:
+        return QStringLiteral("the lock file cannot be written");
     case Problem::StaleLock:
         return QStringLiteral("locked by a program that has ended");
     }
     return {};
+}
+
+QString PortDiagnosis::holderText() const {
+    if (!m_lock)
+        return {};
+    if (m_lock->program.isEmpty())
+        return QStringLiteral("in use by PID %1: end it first").arg(m_lock->pid);
+    return QStringLiteral("in use by PID %1 (%2): end it first")
+        .arg(m_lock->pid)
+        .arg(shown(m_lock->program));
+}
+
+QString PortDiagnosis::lockWriteCause() const {
+    switch (m_failureError) {
+    case EFBIG:
+        return QStringLiteral("no file may grow (the file size limit, ulimit -f, is too small)");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("its file system is full");
+    case EROFS:
+        return QStringLiteral("its file system is read-only");
+    default:
+        break;
+    }
+    return QString::fromLocal8Bit(strerror(m_failureError));
 }
 
 QStringList PortDiagnosis::report() const {
@@ -418,10 +451,13 @@ QStringList PortDiagnosis::report() const {
     if (!m_lock) {
         lines << QStringLiteral("lock file: none");
     } else {
-        lines << QStringLiteral("lock file: %1, %2, %3")
-                     .arg(shown(m_lock->file), processText({m_lock->pid, m_lock->program}),
-                          m_lock->running ? QStringLiteral("running")
-                                          : QStringLiteral("ended (left over)"));
+        if (m_lock->state == LockFile::State::Held || m_lock->state == LockFile::State::Stale)
+            lines << QStringLiteral("lock file: %1, %2, %3")
+                         .arg(shown(m_lock->file), processText({m_lock->pid, m_lock->program}),
+                              m_lock->running ? QStringLiteral("running")
+                                              : QStringLiteral("ended (left over)"));
+        else
+            lines << QStringLiteral("lock file: %1, %2").arg(shown(m_lock->file), m_lock->kind);
     }
     if (m_exists) {
         QStringList holders;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EComPort.h"
+#include "LockFile.h"
 
 #include <QList>
 #include <QString>
@@ -50,12 +51,16 @@ public:
         NoAccess,        // the device's mode lets neither the user nor its group use it
         LockedByProcess, // a lock file names a running process
         StaleLock,       // a lock file names a process that has ended
+        BadLock,         // something that is no lock stands under the lock's name
+        LockNotWritable, // the lock file could not be written
         HeldByProcess,   // another process has the device open (exclusive, no lock)
         HeldUnseen,      // the device is held exclusively; the holder cannot be seen
     };
 
     struct Lock {
         QString file;
+        LockFile::State state = LockFile::State::None;
+        QString kind; // what stands under the lock's name
         qint64 pid = 0;
         bool running = false;
         QString program;
@@ -91,7 +96,12 @@ public:
     bool brlttyRunning() const { return m_brltty; }
 
 private:
+    QString holderText() const;
+    QString lockWriteCause() const;
+
     QString m_port;
+    int m_failureError = 0;
+    QString m_lockFile; // the device's lock file, whether there is one or not
     QString m_device;
     bool m_exists = false;
     bool m_mayOpen = false;
@@ -108,7 +118,3 @@ private:
     bool m_brltty = false;
     Problem m_problem = Problem::None;
 };
-
-// The system's text for a port name with a leading "/dev/" left off: what lock files are named
-// after.
-QString LockFileName(const QString& port);

@@ -36,3 +36,21 @@ ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict
         return ReplyVerdict::Echo;
     return ReplyVerdict::Answer;
 }
+
+bool LineTalksUnasked(const QList<Arrival>& arrivals) {
+    qint64 last = 0;
+    bool seen = false;
+    for (const Arrival& a : arrivals) {
+        if (a.bytes <= 0)
+            continue;
+        if (a.atMs < 0 && a.atMs > -UnaskedPauseMs)
+            return true;
+        if (a.atMs < 0)
+            continue;
+        if (seen && a.atMs - last >= UnaskedPauseMs)
+            return true;
+        seen = true;
+        last = a.atMs;
+    }
+    return false;
+}

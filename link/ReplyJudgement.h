@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 // What a reply tells about the far end of the line. The line has no framing: a reply is whatever
 // arrived during the wait, so only its first bytes and the kind of its bytes can tell a calculator
@@ -10,6 +11,7 @@ enum class ReplyVerdict {
     Answer,  // may well be the calculator's
     Echo,    // begins with the command that asked for it: the line echoes
     Garbled, // no text, which a calculator's version always is
+    Unasked, // the line sends without being asked
 };
 
 // Connect's reply, one byte or more. The version text is printable ASCII; tabs and line ends
@@ -19,3 +21,17 @@ ReplyVerdict JudgeConnectReply(const QByteArray& reply);
 // Read's reply. A program may hold any byte, "R" first included: only after a Connect whose
 // reply was an echo does a reply that begins with "R" tell of an echo too.
 ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict);
+
+// When bytes arrived, in milliseconds from the moment the command byte went out (negative:
+// before it), and how many.
+struct Arrival {
+    qint64 atMs = 0;
+    qsizetype bytes = 0;
+};
+
+// A calculator speaks only when asked, and answers Connect with one burst. Bytes still arriving
+// when the command went out, or a second burst after a pause within the wait, come from a device
+// that talks unasked (a GPS, a modem's reports). Pieces of one burst come closer together than
+// the pause even at the slowest rate with a USB adapter's delays.
+constexpr qint64 UnaskedPauseMs = 250;
+bool LineTalksUnasked(const QList<Arrival>& arrivals);

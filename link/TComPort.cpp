@@ -1,5 +1,7 @@
 #include "TComPort.h"
 
+#include "DeviceLock.h"
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
@@ -116,6 +118,9 @@ int openError(const QSerialPort& serial) {
     case QSerialPort::DeviceNotFoundError:
         return seen == ENOENT || seen == ENODEV || seen == ENXIO || seen == ENOTDIR ? seen : ENOENT;
     case QSerialPort::PermissionError:
+        // The lock file could not be written: no room, no file may grow, a read-only folder.
+        if (seen == EFBIG || seen == ENOSPC || seen == EDQUOT || seen == EROFS)
+            return seen;
         return seen == EACCES || seen == EPERM || seen == EBUSY || seen == EEXIST ? seen : EBUSY;
     default:
         break;
@@ -173,8 +178,10 @@ void TComPort::ApplySettings(const Settings& settings) {
 void TComPort::Open() {
     if (Connected())
         return;
+    // The lock is judged, and named after the device itself, before anything is opened.
+    const DeviceLock lock = DeviceLock::Prepare(m_settings.Port);
     auto* serial = new QSerialPort(this);
-    serial->setPortName(m_settings.Port);
+    serial->setPortName(lock.device());
     clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
         const int err = openError(*serial);
@@ -184,9 +191,13 @@ void TComPort::Open() {
     m_serial = serial;
     m_input.clear();
     try {
+#ifdef Q_OS_UNIX
+        lock.verifyOpened(int(serial->handle()));
+#endif
         applyLine();
     } catch (const EComPort&) {
-        // A port whose settings the driver refuses is not left half-open.
+        // A port whose settings the driver refuses, or that is not the device its lock was
+        // judged for, is not left half-open.
         m_serial = nullptr;
         serial->close();
         delete serial;

@@ -10,6 +10,10 @@ KorvuSimulator::KorvuSimulator(QObject* parent) : QObject(parent) {
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_programTimer, &QTimer::timeout, this, &KorvuSimulator::finishProgram);
     connect(&m_paceTimer, &QTimer::timeout, this, &KorvuSimulator::pumpReplies);
+    connect(&m_chatterTimer, &QTimer::timeout, this, [this] {
+        if (m_line.isOpen())
+            m_line.send(chatterLine());
+    });
     connect(&m_line, &SimulatorLine::dataReceived, this, &KorvuSimulator::handleBytes);
     connect(&m_line, &SimulatorLine::drained, this, &KorvuSimulator::pumpReplies);
     connect(&m_line, &SimulatorLine::hungUp, this, [this] {
@@ -93,6 +97,14 @@ bool KorvuSimulator::saveProgram(const QString& path, QString* error) const {
 void KorvuSimulator::setChunking(int chunkBytes, int gapMs) {
     m_chunkBytes = qMax(0, chunkBytes);
     m_chunkGapMs = qMax(0, gapMs);
+}
+
+void KorvuSimulator::setChatter(int periodMs) {
+    if (periodMs <= 0) {
+        m_chatterTimer.stop();
+        return;
+    }
+    m_chatterTimer.start(periodMs);
 }
 
 void KorvuSimulator::setDropLineAfter(int bytesSent) {

@@ -66,6 +66,14 @@ public:
     // is a loopback cable with no calculator on it.
     void setEcho(bool echo) { m_line.setEcho(echo); }
 
+    // A line of text nobody asked for every periodMs, as a GPS or a modem sends its reports,
+    // while the line is open; 0: off. With setSilent the device answers nothing else.
+    void setChatter(int periodMs);
+    static QByteArray chatterLine() {
+        return QByteArrayLiteral(
+            "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    }
+
     // Bytes nobody asked for, sent at once, ahead of any answer still waiting for its delay.
     void sendUnsolicited(const QByteArray& bytes);
     // True when everything sent so far has been handed to the line.
@@ -125,4 +133,5 @@ private:
     qint64 m_programDelayMs = -1;
     QList<Piece> m_pieces;
     QTimer m_paceTimer;
+    QTimer m_chatterTimer;
 };

@@ -27,6 +27,8 @@ Options:
                          adapter does; with --silent nothing else
   --verbose              log each command and byte count to stderr
   --flood RATE           keep sending bytes nobody asked for, RATE bytes a second
+  --chatter              send a line of text nobody asked for every 400 ms, as a GPS or a
+                         modem does; with --silent nothing else
   -h, --help             this text
   -v, --version          print the version and exit
 

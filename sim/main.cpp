@@ -24,6 +24,8 @@ namespace {
 
 constexpr int ExitUsage = 2;
 constexpr int ExitFailure = 1;
+// How often --chatter sends its line: a pause within every wait of the commander.
+constexpr int ChatterPeriodMs = 400;
 
 void printError(const QString& message) {
     std::fprintf(stderr, "korvu-sim: %s\n", qPrintable(message));
@@ -141,8 +143,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption echo(QStringLiteral("echo"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption flood = valued("flood", "RATE");
+    const QCommandLineOption chatter(QStringLiteral("chatter"));
     parser.addOptions({port, baud, version, program, save, link, silent, delay, echo, verbose});
-    parser.addOption(flood);
+    parser.addOptions({flood, chatter});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -183,6 +186,8 @@ int main(int argc, char** argv) {
     sim.setSilent(parser.isSet(silent));
     sim.setEcho(parser.isSet(echo));
     sim.setReplyDelay(delayMs);
+    if (parser.isSet(chatter))
+        sim.setChatter(ChatterPeriodMs);
     QString error;
     if (parser.isSet(program) && !sim.loadProgram(parser.value(program), &error)) {
         printError(error);

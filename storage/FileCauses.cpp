@@ -75,6 +75,7 @@ Cause causeOf(int error, const QString& path) {
     case EROFS:
     case EISDIR:
     case NotRegularFileError:
+    case DanglingLinkError:
         return Cause::Denied;
     default:
         return Cause::Other;
@@ -115,5 +116,7 @@ EInOutError InOutError(int systemError, const QString& path) {
 QString SystemReason(int systemError) {
     if (systemError == NotRegularFileError)
         return QStringLiteral("Not a regular file");
+    if (systemError == DanglingLinkError)
+        return QStringLiteral("Not writing through a link that points nowhere");
     return qt_error_string(systemError);
 }

@@ -18,6 +18,9 @@ private:
 // The error number of a file that is no plain file (a pipe, a device, a socket) where only plain
 // files are taken. No system uses it.
 inline constexpr int NotRegularFileError = -1;
+// The error number of a save through a symbolic link that points nowhere: as cp does, nothing
+// is made where the link points. No system uses it.
+inline constexpr int DanglingLinkError = -2;
 
 // The error for a failed file step, its message chosen by the cause the system reports.
 // On Unix systemError is an errno value, on Windows a GetLastError() value. path is the file

@@ -1,6 +1,9 @@
 #include "PortSettingsFile.h"
 
+#include "ProgramFile.h"
+
 #include <QDir>
+#include <QFile>
 
 namespace {
 const QString Section = QStringLiteral("ComPort");
@@ -19,6 +22,13 @@ PortSettingsTexts PortSettingsFile::Read(const QString& currentPort) const {
 }
 
 void PortSettingsFile::Write(const PortSettingsTexts& settings) {
+    // Another program may have changed the file since it was read: what it changed stays. A file
+    // that cannot be read now is written as it was read, and its write says what stands in the way.
+    ProgramFileContent now{{}, 0};
+    if (TryReadFile(QFile::encodeName(m_ini.FileName()), TMemIniFile::MaxFileSize + 1,
+                    FileKinds::RegularOnly, &now) == 0 &&
+        now.size <= TMemIniFile::MaxFileSize)
+        m_ini = TMemIniFile::fromBytes(m_ini.FileName(), now.bytes);
     m_ini.WriteString(Section, PortKey, settings.port);
     m_ini.WriteString(Section, BaudRateKey, settings.baudRate);
     m_ini.WriteString(Section, FlowControlKey, settings.flowControl);

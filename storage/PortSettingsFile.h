@@ -27,7 +27,8 @@ public:
 
     // Missing keys give the port name the port has now, "9600" and "none".
     PortSettingsTexts Read(const QString& currentPort) const;
-    // Sets the three keys and writes the whole file. Throws Exception.
+    // Sets the three keys in the file as it is now, read again, and writes it whole: what another
+    // program changed meanwhile stays. Throws Exception.
     void Write(const PortSettingsTexts& settings);
 
 private:

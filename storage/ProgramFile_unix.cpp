@@ -233,11 +233,15 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     Descriptor file(SystemFile::Open(path.constData(), O_WRONLY | O_NONBLOCK));
     bool madeHere = false;
     if (file.fd < 0 && errno == ENOENT) {
-        // Made only where nothing stands; a link that points nowhere is followed as the kernel
-        // allows, and what it points to is made.
+        // Made only where nothing stands. A link that points nowhere is not written through, as
+        // cp refuses it: what it points to may be anywhere.
         file.fd =
             SystemFile::Open(path.constData(), O_WRONLY | O_NONBLOCK | O_CREAT | O_EXCL, 0666);
         madeHere = file.fd >= 0;
+        struct stat link;
+        if (file.fd < 0 && errno == EEXIST && ::lstat(path.constData(), &link) == 0 &&
+            S_ISLNK(link.st_mode))
+            return DanglingLinkError;
         if (file.fd < 0 && errno == EEXIST)
             file.fd = SystemFile::Open(path.constData(), O_WRONLY | O_NONBLOCK | O_CREAT, 0666);
     }

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Looks at one port, then opens and closes it; true when it opens.
+// Looks at one port, then opens and closes it; true when it opens. A port whose lock names a
+// running program, or that is no lock at all, is not opened: the open judges the lock first.
 bool examine(const QString& port) {
     PrintOut(ShownName(QFile::encodeName(port)));
     std::optional<EComPort> failure;
@@ -87,7 +88,8 @@ the way of using it:
   by-id      the stable names of the adapter under /dev/serial/by-id
   brltty     whether the braille display service runs (it takes CH340 and CP210x adapters)
 
-Then it opens the port (no byte is sent) and, where that fails, says why and what to do:
+Then, unless its lock file stands in the way, it opens the port (no byte is sent) and, where
+that fails, says why and what to do:
 "sudo adduser USER dialout" and logging in again, the command that removes a lock file left
 by an ended program, the program that holds the port, how to stop brltty. Exit status 0 when
 every port opens, 4 when one does not (or none is there).

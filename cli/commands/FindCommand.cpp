@@ -26,8 +26,8 @@ with the answer, escaped and cut to 64 characters:
 
 A port that cannot be opened (held by another program, no permission) or whose output is held
 back is named on stderr and skipped, and so is a line that echoes the byte AA (a loopback
-cable) or answers with no text (a wrong baud rate). Exit status 0 when one port answered or
-more, 5 when none did.
+cable), answers with no text (a wrong baud rate) or sends without being asked (a GPS, a
+modem). Exit status 0 when one port answered or more, 5 when none did.
 
   --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
                 may be given more than once

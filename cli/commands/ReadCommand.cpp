@@ -67,8 +67,8 @@ Links with the calculator (Connect: the byte AA, then 1500 ms for its version te
 its program (Read: "R", then 1000 ms for the program's bytes). Prints the version text, and
 after a successful read stores the bytes unchanged in FILE.kvu and prints the step count.
 A silent calculator, an empty answer, an answer of more than 200 bytes, a line that echoes
-the byte AA and a version answer that is no text are errors (exit 5) that leave FILE.kvu as it
-was. The line has no framing: whatever arrives is the program. An odd byte count is pointed out
+the byte AA, a version answer that is no text and a line that sends without being asked are
+errors (exit 5) that leave FILE.kvu as it was. The line has no framing: whatever arrives is the program. An odd byte count is pointed out
 on stderr.
 
   -o, --output FILE.kvu   where the program goes (required); "-" is standard output, and the

@@ -33,7 +33,7 @@ ExitCode writeProgram(const PortOptions& options, const FileArg& input, WriteChe
     const QByteArray version = session.connect();
     progress.clear();
     PrintOut(QStringLiteral("Version: ") + PrintableBytes(version));
-    session.write(program);
+    session.write(program, !verify);
     progress.clear();
     PrintOut(QStringLiteral("Written: ") + SizeText(program));
     if (!verify)
@@ -94,7 +94,7 @@ ExitCode writeToPorts(const QString& command, const PortOptions& line, const QSt
     const QList<PortOutcome> outcomes =
         RunOnPorts(targets, [&](qsizetype index, LinkSession& session) {
             versions[size_t(index)] = session.connect();
-            session.write(program);
+            session.write(program, !verify);
             if (!verify)
                 return;
             session.connect();

@@ -3,6 +3,7 @@
 #include "CloseRequests.h"
 #include "TerminationSignals.h"
 
+#include <QApplication>
 #include <QFile>
 #include <csignal>
 
@@ -84,4 +85,29 @@ TEST_F(LinkFixture, ATerminationSignalClosesTheWindowOnceTheCommandIsDone) {
         EXPECT_NO_THROW(other.Open());
         other.Close();
     }
+}
+
+// A stop signal while a real box waits for a person (Load's error at start): the box is answered
+// with its OK, the close goes on and the settings are written.
+TEST_F(WindowFixture, AStopSignalAnswersAnOpenBoxAndTheCloseGoesOn) {
+    SetBoxHook({});
+    const QString ini = settings.filePath("terminal.ini");
+    QFile::remove(ini);
+    TerminationSignals endSignals;
+    ASSERT_TRUE(endSignals.isWatching());
+    QObject::connect(&endSignals, &TerminationSignals::requested, form.get(),
+                     [this] { form->CloseForSignal(); });
+    QString boxText;
+    QTimer::singleShot(500, form.get(), [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            boxText = box->text();
+        ::raise(SIGTERM);
+    });
+    form->LoadAtStart(settings.filePath("missing.kvu"));
+    EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
+    AnswerBoxesAtOnce(false);
+    EXPECT_EQ(boxText, "Datei nicht gefunden.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(ini));
 }

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "HexCodec.h"
+#include "ReplyJudgement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -292,6 +293,8 @@ TEST_F(CommandFixture, BytesNobodyAskedForAreCappedAndCounted) {
     EXPECT_EQ(form->Values.RxReceived(), 0);
     sim.sendUnsolicited(bytes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Values.RxReceived() == flood; }, 10000));
+    // Once the line has been quiet for a pause: bytes still coming would be a line that talks.
+    QTest::qWait(UnaskedPauseMs);
     connectLinked();
     EXPECT_EQ(form->Values.RxBuffer, KorvuSimulator::defaultVersion());
     EXPECT_EQ(form->Values.RxOverflow, 0);

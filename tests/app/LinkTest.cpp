@@ -1,3 +1,4 @@
+#include "Processes.h"
 #include "WindowFixture.h"
 
 #include "HexCodec.h"
@@ -88,6 +89,52 @@ TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen) {
     EXPECT_EQ(linkButtons(), linkedButtons());
     EXPECT_EQ(form->Label1->text(), "LATE");
     EXPECT_EQ(form->Label4->text(), "");
+}
+
+// A line that talks unasked, with or without a calculator's answer among its lines: Connect
+// says so, and the window stays as after no answer.
+TEST_F(LinkFixture, ConnectTakesNoLineThatTalksUnaskedForACalculator) {
+    sim.setChatter(400);
+    TForm1::SetLabelText(form->Label4, "12");
+    for (const bool answers : {false, true}) {
+        sim.setSilent(!answers);
+        boxes.clear();
+        click(form->Button1);
+        EXPECT_EQ(boxTexts(),
+                  QStringList{"Die Leitung sendet ungefragt: kein Korvu (ein GPS, ein Modem?)"});
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_EQ(linkButtons(), portOpenButtons());
+        EXPECT_EQ(form->Label4->text(), "12");
+        EXPECT_EQ(form->Label1->text(), "");
+    }
+}
+
+// A lock of a running program of another name under the device's name: Open opens nothing, its
+// box names the holder, and the lock stays.
+TEST_F(LinkFixture, OpenHonoursTheLockOfARunningProgram) {
+    click(form->Button_Open); // closed
+    const OtherProgram holder;
+    const QString lock =
+        QStringLiteral("/var/lock/LCK..") + sim.deviceName().mid(5).replace('/', '_');
+    const QByteArray content = QByteArray::number(holder.pid()).rightJustified(10) + '\n';
+    {
+        QFile file(lock);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            GTEST_SKIP() << "the lock folder cannot be written here";
+    }
+    click(form->Button_Open);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open com port (Error: 16)");
+    EXPECT_TRUE(boxes[0].details.startsWith(
+        QStringLiteral("%1 is in use by PID %2 (sleep): end it first. Its lock file %3 stays")
+            .arg(sim.deviceName())
+            .arg(holder.pid())
+            .arg(lock)))
+        << boxes[0].details.toStdString();
+    EXPECT_EQ(form->Button_Open->text(), "Open");
+    EXPECT_EQ(contentOf(lock), content);
+    QFile::remove(lock);
 }
 
 // Read of too many bytes, then 0, 7 and 200 bytes, in an order that needs few Connects. A

@@ -46,20 +46,12 @@ QByteArray sampleProgram() {
     return QByteArray("\x07\x05\x0e\x00\x12\x34\x4f\x00\x00\x0a\x0d\xff\x35\x0d\xff\x80", 16);
 }
 
-// Answers the next print dialog like a person printing to a file with no printer installed:
-// "Print to File (PDF)", a typed name, Print.
-void AnswerNextPrintDialog(const QString& pdf) {
-    TPrintDialog::SetHook([pdf](QPrintDialog& dialog) {
-        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!printers || !name) {
-            dialog.reject();
-            return;
-        }
-        printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
-        name->setText(pdf);
-        dialog.accept();
-    });
+// Saves the printed page as a PDF through the window's own file dialog, the name typed.
+void SavePdf(TForm1& form, const QString& pdf) {
+    QAction* save = GridAction(form, QStringLiteral("Als PDF speichern..."));
+    ASSERT_NE(save, nullptr);
+    AnswerNextFileDialog(pdf);
+    save->trigger();
 }
 
 void selectSteps(TStringGrid* grid, int first, int last) {
@@ -128,7 +120,8 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     for (const QAction* a : grid->actions())
         texts << a->text();
     EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
-                                  "Save listing as...", "Print...", "Bearbeiten..."}));
+                                  "Save listing as...", "Print...", "Als PDF speichern...",
+                                  "Bearbeiten..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
@@ -233,13 +226,15 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     EXPECT_EQ(boxes[1].text, "Dateizugriff verweigert.");
 }
 
-TEST_F(ListingFixture, PrintToAPdfFileHoldsSourceDateStepsAndListing) {
+TEST_F(ListingFixture, APdfHoldsSourceDateStepsAndListing) {
     const QString source = programFile("circle.kvu", sampleProgram());
     form->LoadProgramFile(source);
     const QString pdf = files.filePath("page.pdf");
-    AnswerNextPrintDialog(pdf);
-    ctrl(form->Button_Open, Qt::Key_P);
+    QStringList filters;
+    AnswerNextFileDialog(pdf, &filters);
+    GridAction(*form, "Als PDF speichern...")->trigger();
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(filters, QStringList{"PDF-Dateien (*.pdf)"});
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Program: " + QDir::toNativeSeparators(source)))
         << text.toStdString();
@@ -250,22 +245,49 @@ TEST_F(ListingFixture, PrintToAPdfFileHoldsSourceDateStepsAndListing) {
 
     // Once the program has changed, the file is no longer its source.
     click(form->Button8);
-    AnswerNextPrintDialog(pdf);
-    ctrl(form->StringGrid1, Qt::Key_P);
+    SavePdf(*form, pdf);
     const QString cleared = pdfText(pdf);
     EXPECT_FALSE(cleared.contains("Program:")) << cleared.toStdString();
     EXPECT_TRUE(cleared.contains("Steps: 100 00: 00 NOP 00"));
 
-    // A pipe under the chosen name is refused at once, as a saved file's would be.
+    // A pipe under the chosen name and a link that points nowhere are refused at once, as a
+    // saved file's would be: nothing waits, nothing is made.
     const QString pipe = files.filePath("pipe.pdf");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    AnswerNextPrintDialog(pipe);
-    alarm(60); // a print that waits ends the test program instead of hanging
+    const QString dangling = files.filePath("dangling.pdf");
+    ASSERT_TRUE(QFile::link(files.filePath("nowhere/made.pdf"), dangling));
+    ASSERT_TRUE(QDir(files.path()).mkdir("nowhere"));
+    for (const QString& name : {pipe, dangling}) {
+        boxes.clear();
+        alarm(60); // a save that waits ends the test program instead of hanging
+        SavePdf(*form, name);
+        alarm(0);
+        ASSERT_EQ(boxes.size(), 1u) << name.toStdString();
+        EXPECT_EQ(boxes[0].caption, "Trelvan");
+        EXPECT_EQ(boxes[0].text, "Dateizugriff verweigert.");
+    }
+    EXPECT_FALSE(QFile::exists(files.filePath("nowhere/made.pdf")));
+}
+
+// The print dialog prints to printers only: its own print to a file, which opened the chosen
+// name before anything was drawn, is not offered.
+TEST_F(ListingFixture, ThePrintDialogOffersNoPrintToAFile) {
+    bool shown = false, toFile = true;
+    QStringList printers;
+    TPrintDialog::SetHook([&](QPrintDialog& dialog) {
+        shown = true;
+        toFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+        if (auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
+            for (int i = 0; i < list->count(); ++i)
+                printers << list->itemText(i);
+        }
+        dialog.reject();
+    });
     ctrl(form->StringGrid1, Qt::Key_P);
-    alarm(0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Trelvan");
-    EXPECT_EQ(boxes[0].text, "Dateizugriff verweigert.");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(toFile);
+    EXPECT_FALSE(printers.join(' ').contains("PDF")) << printers.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A program file loads through Load's own steps, a listing is assembled as a paste is, several
@@ -405,7 +427,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void TearDown() override {
-        TPrintDialog::SetHook({});
+        TFileDialog::SetHook({});
         LinkFixture::TearDown();
     }
     QTemporaryDir files;
@@ -448,8 +470,7 @@ TEST_F(ListingLinkFixture, CopyOfAReadProgramIsKorvuListOfTheSameBytes) {
     EXPECT_EQ(clipboard().toLatin1(), listed[6] + '\n' + listed[7] + '\n');
 
     const QString pdf = files.filePath("read.pdf");
-    AnswerNextPrintDialog(pdf);
-    GridAction(*form, "Print...")->trigger();
+    SavePdf(*form, pdf);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Program: from the calculator, version KORVU 1.0"))
         << text.toStdString();

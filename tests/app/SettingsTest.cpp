@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include "ReplyJudgement.h"
 #include "TSetupDialog.h"
 
 #include <QApplication>
@@ -119,6 +120,18 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenAtTheCloseKeepsItsContent) {
     EXPECT_TRUE(QFileInfo(settings.filePath("terminal.ini/keep")).isDir());
 }
 
+// Another program changes terminal.ini while the window runs: at the close the three keys go
+// into the file as it is then, and what the other program wrote stays.
+TEST_F(SettingsFile, ChangesOfAnotherProgramWhileTheWindowRunsStay) {
+    restartWith("[ComPort]\r\nBaudRate=4800\r\n");
+    put(ini, "[ComPort]\r\nBaudRate=4800\r\nComment=mine\r\n[Other]\r\nKey=value\r\n");
+    form->ComPort->SetBaudRate(br19200);
+    form->close();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(contentOf(ini), "[ComPort]\r\nBaudRate=19200\r\nComment=mine\r\nComPort=COM1\r\n"
+                              "FlowControl=None\r\n\r\n[Other]\r\nKey=value\r\n\r\n");
+}
+
 // A settings folder that is not the user's alone: one message at start, the design's settings,
 // and nothing read or written.
 TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten) {
@@ -184,7 +197,9 @@ TEST_F(SetupDialog, OkInEveryStateKeepsThePseudoTerminalLine) {
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Values.RxBuffer, "Q");
 
-    // Linked, nothing changed, then a new baud rate.
+    // Linked, nothing changed, then a new baud rate. The stray byte lies a pause back: bytes
+    // still coming as Connect goes out tell of a line that talks unasked.
+    QTest::qWait(UnaskedPauseMs);
     connectLinked();
     settingsOk([](TSetupDialog&) {});
     settingsOk([](TSetupDialog& dialog) { dialog.BaudRateList->setCurrentText("19200"); });

@@ -113,6 +113,83 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     EXPECT_LT(find.elapsedMs, 2 * 1500) << find.elapsedMs;
 }
 
+// A device that talks without being asked (here a GPS-like line every 400 ms) is no calculator:
+// read, write and diff refuse it with exit 5 and store or send nothing after the Connect byte;
+// find does not list it. One that also answers is no calculator either.
+TEST(KorvuLine, TakesNoLineThatTalksUnaskedForACalculator) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prog.kvu");
+    ASSERT_TRUE(writeFile(file, Program));
+    Calculator gps[3], modem, good;
+    for (Calculator& c : gps) {
+        c.sim.setSilent(true);
+        c.sim.setChatter(400);
+    }
+    modem.sim.setProgram(Program);
+    modem.sim.setChatter(400);
+    const QString Message =
+        QStringLiteral("the line sends without being asked: no calculator (a GPS, a modem?)");
+    KorvuRun read{{"read", "--port", gps[0].port(), "-o", dir.filePath("a")}};
+    KorvuRun write{{"write", "--port", gps[1].port(), file}};
+    KorvuRun readModem{{"read", "--port", modem.port(), "-o", dir.filePath("b")}};
+    KorvuRun find{{"find", "--port", good.port(), "--port", gps[2].port()}};
+    runAll({&read, &write, &readModem, &find});
+
+    const struct {
+        const char* name;
+        const KorvuRun& run;
+        const Calculator& line;
+    } refused[] = {
+        {"read", read, gps[0]},
+        {"write", write, gps[1]},
+        {"read from one that answers too", readModem, modem},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.run.exitCode, 5);
+        EXPECT_EQ(r.run.err, "korvu: " + r.line.port() + ": " + Message + "\n");
+        EXPECT_TRUE(r.run.out.isEmpty()) << r.run.out.constData();
+        EXPECT_EQ(r.line.sim.received(), AA);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files) == QStringList{"prog.kvu"});
+    EXPECT_EQ(find.exitCode, 0) << find.err.toStdString();
+    EXPECT_EQ(find.out, good.port().toUtf8() + "  KORVU 1.0\n");
+    EXPECT_TRUE(find.err.contains("korvu: " + gps[2].port() + ": " + Message + "\n"))
+        << find.err.toStdString();
+    EXPECT_EQ(gps[2].sim.received(), AA);
+}
+
+// A stop while the calculator stores a program it has in full: the write is done, and korvu
+// says so with exit 0; where a verify was still to come, the stop ends korvu as any stop does.
+TEST(KorvuLine, AStopWhileTheCalculatorStoresTheWholeProgramEndsAsWritten) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prog.kvu");
+    ASSERT_TRUE(writeFile(file, Program));
+    const struct {
+        QStringList options;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{}, 0, "korvu: SIGTERM: the program was written: the calculator has all of it\n"},
+        {{"--verify"}, 128 + SIGTERM, "korvu: stopped by SIGTERM\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        Calculator calculator;
+        KorvuRun write{QStringList{"write", "--port", calculator.port(), file} + c.options};
+        bool sent = false;
+        QObject::connect(&calculator.sim, &KorvuSimulator::programStored, [&] {
+            ASSERT_GT(write.pid, 0);
+            sent = ::kill(pid_t(write.pid), SIGTERM) == 0;
+        });
+        runAll({&write});
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(write.exitCode, c.exitCode) << write.err.toStdString();
+        EXPECT_EQ(write.err, c.err);
+        EXPECT_EQ(calculator.sim.program(), Program);
+    }
+}
+
 // Runs at once: a stop signal in the Connect wait, in the Read wait and right after "S", and a
 // reader of the program that has gone. Each stopped transfer gives the line its settings and
 // lock back, leaves the output as it was and exits with 128 + the signal; a program the

@@ -1,8 +1,11 @@
 #include "KorvuRunner.h"
 #include "KorvuSimulator.h"
+#include "Processes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,15 +33,6 @@ KorvuRun runUnprivileged(const QString& arguments) {
 
 void setMode(const QString& path, mode_t mode) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << strerror(errno);
-}
-
-// The process id of a process that has ended.
-pid_t endedProcess() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 // A folder anyone may write into, for outputs of korvu run as another user.
@@ -255,6 +249,125 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
     EXPECT_EQ(contentOf(out), Program);
     EXPECT_FALSE(QFile::exists(lock));
     QFile::remove(lock);
+}
+
+// The system's lock file of the simulator's pseudo-terminal.
+QString systemLockOf(const Calculator& calculator) {
+    return QStringLiteral("/var/lock/LCK..") + calculator.device().mid(5).replace('/', '_');
+}
+
+// A lock in the common text form naming a running program of another name: read opens nothing
+// and names the holder, doctor diagnoses without opening, and the lock stays.
+TEST(KorvuPort, ALockOfARunningProgramIsHonoured) {
+    Calculator calculator;
+    calculator.sim.setProgram(Program);
+    const OtherProgram holder;
+    const QString lock = systemLockOf(calculator);
+    const QByteArray content = QByteArray::number(holder.pid()).rightJustified(10) + '\n';
+    if (!writeFile(lock, content))
+        GTEST_SKIP() << "the lock folder cannot be written here";
+    OpenFolder folder;
+    const QString out = folder.file("p.kvu");
+
+    const KorvuRun read = runKorvu({"read", "--port", calculator.device(), "-o", out});
+    EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
+    EXPECT_TRUE(read.err.startsWith(QStringLiteral("korvu: %1: in use by PID %2 (sleep): end it "
+                                                   "first\n  Its lock file %3 stays until it ends.")
+                                        .arg(calculator.device())
+                                        .arg(holder.pid())
+                                        .arg(lock)))
+        << read.err.toStdString();
+    const KorvuRun doctor = runKorvu({"doctor", "--port", calculator.device()});
+    EXPECT_EQ(doctor.exitCode, 4);
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("lock file: %1, sleep (PID %2), running\n")
+                                        .arg(lock)
+                                        .arg(holder.pid())
+                                        .toUtf8()))
+        << doctor.out.toStdString();
+    EXPECT_TRUE(
+        doctor.out.contains(QStringLiteral("open: fails: in use by PID %1 (sleep): end it first")
+                                .arg(holder.pid())
+                                .toUtf8()))
+        << doctor.out.toStdString();
+    EXPECT_EQ(contentOf(lock), content);
+    EXPECT_FALSE(QFile::exists(out));
+    // Nothing was opened: the calculator heard nothing.
+    QTest::qWait(50);
+    EXPECT_TRUE(calculator.sim.received().isEmpty());
+    QFile::remove(lock);
+}
+
+// A pipe, a 3 GB file and a link to /dev/zero planted under the lock's name by another user:
+// read is refused at once, naming the lock file and what it is; nothing is read from it.
+TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
+    Calculator calculator;
+    const QString lock = systemLockOf(calculator);
+    const QByteArray native = QFile::encodeName(lock);
+    const QString prefix =
+        ::geteuid() == 0 ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ")
+                         : QString();
+    struct Planted {
+        const char* what;
+        QString command;
+        QString kind;
+    };
+    const Planted planted[] = {
+        {"pipe", QStringLiteral("mkfifo %1"), QStringLiteral("a named pipe")},
+        {"3 GB file", QStringLiteral("truncate -s 3G %1"),
+         QStringLiteral("larger than 1024 bytes")},
+        {"link", QStringLiteral("ln -s /dev/zero %1"), QStringLiteral("a symbolic link")},
+    };
+    for (const Planted& p : planted) {
+        QFile::remove(lock);
+        const KorvuRun plant = runShell(prefix + p.command.arg(lock));
+        if (plant.exitCode != 0)
+            GTEST_SKIP() << "the lock folder cannot be written here: " << plant.err.toStdString();
+        OpenFolder folder;
+        QElapsedTimer took;
+        took.start();
+        const KorvuRun read =
+            runKorvu({"read", "--port", calculator.device(), "-o", folder.file("p.kvu")});
+        EXPECT_LT(took.elapsed(), 3000) << p.what;
+        EXPECT_EQ(read.exitCode, 4) << p.what << read.err.toStdString();
+        EXPECT_TRUE(read.err.startsWith(
+            QStringLiteral(
+                "korvu: %1: cannot open: its lock file is %2\n  The lock file %3 is %2, ")
+                .arg(calculator.device(), p.kind, lock)))
+            << p.what << read.err.toStdString();
+        EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock)) << p.what;
+    }
+    QFile::remove(lock);
+}
+
+// Where no file may grow, the lock cannot be written: the message names the lock file and why,
+// instead of a program that would hold the port.
+TEST(KorvuPort, ALockThatCannotBeWrittenIsNamed) {
+    Calculator calculator;
+    OpenFolder folder;
+    const KorvuRun read = runShell(QStringLiteral("ulimit -f 0; \"$KORVU\" read --port %1 -o %2")
+                                       .arg(calculator.device(), folder.file("p.kvu")));
+    EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
+    EXPECT_EQ(read.err, QStringLiteral("korvu: %1: cannot open: the lock file cannot be written\n"
+                                       "  The lock file %2 could not be written: no file may grow "
+                                       "(the file size limit, ulimit -f, is too small).\n")
+                            .arg(calculator.device(), systemLockOf(calculator)));
+    EXPECT_TRUE(calculator.sim.received().isEmpty());
+}
+
+// The commander's terminal.ini that cannot be read is a file error of korvu's, in its words.
+TEST(KorvuPort, ASettingsFileThatCannotBeReadIsAFileError) {
+    QTemporaryDir home;
+    const QString folder = home.filePath(".config/korvu-commander");
+    ASSERT_TRUE(QDir().mkpath(folder + "/terminal.ini"));
+    setMode(home.filePath(".config"), 0700);
+    setMode(folder, 0700);
+    const KorvuRun read = runShell(
+        QStringLiteral("unset KORVU_PORT XDG_CONFIG_HOME; HOME='%1' \"$KORVU\" read -o '%2'")
+            .arg(home.path(), home.filePath("out.kvu")));
+    EXPECT_EQ(read.exitCode, 3) << read.err.toStdString();
+    EXPECT_EQ(read.err, QStringLiteral("korvu: cannot read the commander's settings "
+                                       "%1/terminal.ini: is a folder\n")
+                            .arg(folder));
 }
 
 // A real port taken for exclusive use without a lock file: another user meets EBUSY and cannot

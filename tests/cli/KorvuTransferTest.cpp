@@ -323,14 +323,12 @@ TEST(KorvuTransfer, FindsCalculatorsOnAllPortsAtOnce) {
     EXPECT_EQ(find.out,
               (first.sim.deviceName() + "  KORVU 1.0\n" + second.sim.deviceName() + "  KORVU 2.1\n")
                   .toUtf8());
-    EXPECT_TRUE(find.err.contains("korvu: " + held.sim.deviceName() +
-                                  ": cannot open: in use by another program; skipped\n"))
-        << find.err.toStdString();
     // The holder is named by its lock file: this test.
-    EXPECT_TRUE(
-        find.err.contains(QStringLiteral("  %1 is in use by test_cli (PID %2): its lock file is ")
-                              .arg(held.sim.deviceName())
-                              .arg(QCoreApplication::applicationPid())))
+    EXPECT_TRUE(find.err.contains(
+        QStringLiteral("korvu: %1: in use by PID %2 (test_cli): end it first; skipped\n"
+                       "  Its lock file ")
+            .arg(held.sim.deviceName())
+            .arg(QCoreApplication::applicationPid())))
         << find.err.toStdString();
     EXPECT_EQ(first.sim.received(), AA + "\xFF");
     EXPECT_EQ(second.sim.received(), AA + "\xFF");

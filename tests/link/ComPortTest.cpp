@@ -1,7 +1,11 @@
 #include "KorvuSimulator.h"
+#include "PortDiagnosis.h"
 #include "TComPort.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -291,5 +295,39 @@ TEST_F(ComPortTest, AWriteToAPortThatHungUpReportsTheDevicesError) {
         EXPECT_EQ(e.Step(), EComPort::Failed::Write);
         EXPECT_EQ(e.SystemError(), EIO) << e.Message().toStdString();
         EXPECT_EQ(e.Port(), port.Port());
+    }
+}
+
+// One device under two names, a link and the pseudo-terminal itself, in either order: the lock is
+// the device's, so the second name is refused with the holder named, and the first keeps the
+// line. A live lock under the device's name stops the open before anything is opened.
+TEST_F(ComPortTest, TwoNamesOfOneDeviceCannotBothBeOpened) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("calculator"));
+    ASSERT_TRUE(QFile::link(sim.deviceName(), link));
+    for (const bool linkFirst : {true, false}) {
+        TComPort first;
+        TComPort second;
+        first.SetPort(linkFirst ? link : sim.deviceName());
+        second.SetPort(linkFirst ? sim.deviceName() : link);
+        first.Open();
+        std::optional<EComPort> refused;
+        try {
+            second.Open();
+        } catch (const EComPort& e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused) << "link first: " << linkFirst;
+        EXPECT_EQ(refused->Step(), EComPort::Failed::Open);
+        EXPECT_FALSE(second.Connected());
+        const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(second.Port(), refused);
+        EXPECT_EQ(diagnosis.problem(), PortDiagnosis::Problem::LockedByProcess)
+            << diagnosis.explanation().toStdString();
+        ASSERT_TRUE(diagnosis.lock());
+        EXPECT_EQ(diagnosis.lock()->pid, QCoreApplication::applicationPid());
+        EXPECT_TRUE(first.Connected());
+        first.WriteStr("still mine");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sim.received().endsWith("still mine"); }, 2000));
+        first.Close();
     }
 }

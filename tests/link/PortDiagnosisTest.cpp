@@ -173,7 +173,33 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
          "/dev/ttyUSB0",
          openFailed(EEXIST),
          Problem::LockedByProcess,
-         {"/dev/ttyUSB0 is in use by minicom (PID 4242)", "/LCK..ttyUSB0", "End that program"}},
+         {"/dev/ttyUSB0 is in use by PID 4242 (minicom): end it first.", "/LCK..ttyUSB0",
+          "stays until that program ends"}},
+        {"a lock with a name and a user after its running program's number",
+         [](FixtureSystem& s) {
+             s.device("ttyUSB0", 0666);
+             s.file("lock/LCK..ttyUSB0", "      4242 minicom alice\n");
+             s.process(4242, "minicom");
+         },
+         "/dev/ttyUSB0",
+         openFailed(EBUSY),
+         Problem::LockedByProcess,
+         {"/dev/ttyUSB0 is in use by PID 4242 (minicom): end it first."}},
+        {"a lock that names no process",
+         [](FixtureSystem& s) {
+             s.device("ttyUSB0", 0666);
+             s.file("lock/LCK..ttyUSB0", "");
+         },
+         "/dev/ttyUSB0",
+         openFailed(EBUSY),
+         Problem::BadLock,
+         {"/LCK..ttyUSB0 is a file that names no process, not a lock", "rm "}},
+        {"a lock that could not be written",
+         [](FixtureSystem& s) { s.device("ttyUSB0", 0666); },
+         "/dev/ttyUSB0",
+         openFailed(EFBIG),
+         Problem::LockNotWritable,
+         {"/LCK..ttyUSB0 could not be written: no file may grow"}},
         {"a lock left over in a folder the user may clean",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0666);
@@ -294,7 +320,11 @@ TEST(PortDiagnosis, APipeAsTheLockFileHoldsNothingUp) {
     });
     QElapsedTimer took;
     took.start();
-    sys.diagnose(QStringLiteral("ttyUSB0"), openFailed(EBUSY));
+    const PortDiagnosis d = sys.diagnose(QStringLiteral("ttyUSB0"), openFailed(EBUSY));
     EXPECT_LT(took.elapsed(), 1000);
     writer.join();
+    EXPECT_EQ(d.problem(), Problem::BadLock);
+    EXPECT_TRUE(d.explanation().contains("/LCK..ttyUSB0 is a named pipe, not a lock"))
+        << d.explanation().toStdString();
+    EXPECT_EQ(d.summary(), "its lock file is a named pipe");
 }

@@ -12,6 +12,8 @@ const char* name(ReplyVerdict verdict) {
         return "Echo";
     case ReplyVerdict::Garbled:
         return "Garbled";
+    case ReplyVerdict::Unasked:
+        return "Unasked";
     }
     return "?";
 }
@@ -70,4 +72,28 @@ TEST(ReplyJudgement, TakesAReadReplyBeginningWithRForAnEchoOnlyAfterAnEchoedConn
         SCOPED_TRACE(c.reply.toHex(' ').toStdString() + " after " + name(c.afterConnect));
         EXPECT_STREQ(name(JudgeReadReply(c.reply, c.afterConnect)), name(c.verdict));
     }
+}
+
+// When the bytes came tells a calculator's one burst from a line that talks unasked.
+TEST(ReplyJudgement, ALineThatTalksUnaskedIsToldByWhenItsBytesCame) {
+    const struct {
+        const char* what;
+        QList<Arrival> arrivals;
+        bool talks;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"one burst", {{12, 9}}, false},
+        {"a late burst", {{1400, 9}}, false},
+        {"one burst in pieces", {{5, 4}, {105, 2}, {210, 3}, {300, 1}}, false},
+        {"pieces just inside the pause", {{0, 1}, {UnaskedPauseMs - 1, 1}}, false},
+        {"a second burst after a pause", {{10, 40}, {410, 40}}, true},
+        {"a pause exactly as long", {{0, 1}, {UnaskedPauseMs, 1}}, true},
+        {"a pause among pieces", {{5, 4}, {105, 2}, {900, 3}}, true},
+        {"bytes arriving as the command went out", {{-20, 30}, {30, 40}}, true},
+        {"bytes just before the command alone", {{-1, 3}}, true},
+        {"bytes long before the command", {{-UnaskedPauseMs, 8}, {12, 9}}, false},
+        {"an empty event between", {{10, 4}, {600, 0}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineTalksUnasked(c.arrivals), c.talks) << c.what;
 }

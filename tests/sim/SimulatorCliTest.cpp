@@ -75,8 +75,9 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
 
     const Outcome help = runToEnd({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--port", "--baud", "--version-text", "--program", "--save",
-                               "--link", "--silent", "--delay", "--echo", "--verbose", "--version"})
+    for (const char* option :
+         {"--port", "--baud", "--version-text", "--program", "--save", "--link", "--silent",
+          "--delay", "--echo", "--verbose", "--version", "--flood", "--chatter"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     // The program's name, however it was started.
     EXPECT_TRUE(help.out.startsWith("Usage: korvu-sim [options]\n")) << help.out.constData();

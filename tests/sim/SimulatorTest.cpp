@@ -362,3 +362,20 @@ TEST(SimulatorProgramFile, RoundTripsRawBytesAndReportsFailures) {
 }
 
 } // namespace
+
+// Chatter: a line of text every period, asked or not, with pauses between; with silence it
+// answers nothing else.
+TEST_F(SimulatorTest, ChatterSendsALineEveryPeriodUnasked) {
+    sim.setSilent(true);
+    sim.setChatter(200);
+    send("\xAA");
+    const QByteArray heard = readFor(1100);
+    const QByteArray line = KorvuSimulator::chatterLine();
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard, line.repeated(heard.size() / line.size()));
+    EXPECT_GE(heard.size() / line.size(), 4);
+    EXPECT_LE(heard.size() / line.size(), 6);
+    sim.setChatter(0);
+    const qsizetype before = readFor(100).size();
+    EXPECT_EQ(readFor(500).size(), before);
+}

@@ -223,6 +223,23 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
     EXPECT_TRUE(QFileInfo(shared + "/own.kvu").isSymLink());
 }
 
+// A save through one's own link that points nowhere is refused as cp refuses it: nothing is made
+// where the link points, wherever that is, and the link stays.
+TEST_F(FileSafetyTest, ASaveThroughALinkThatPointsNowhereMakesNothing) {
+    const QString target = path("elsewhere/new.kvu");
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_EQ(symlink(native(target).constData(), native(path("link.kvu")).constData()), 0);
+    for (const FileKinds kinds : {FileKinds::AnyKind, FileKinds::RegularOnly}) {
+        const Outcome outcome =
+            outcomeOf([&] { WriteProgramFile(path("link.kvu"), "\x01\x02", kinds); });
+        EXPECT_EQ(outcome.code, DanglingLinkError);
+        EXPECT_EQ(outcome.message, "Dateizugriff verweigert");
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(QFileInfo(path("link.kvu")).isSymLink());
+    }
+    EXPECT_EQ(SystemReason(DanglingLinkError), "Not writing through a link that points nowhere");
+}
+
 // Where only plain files are taken, a pipe (with or without the other side), a device or a
 // socket is refused at once, by cause, and left as it was; a link to one is no different. Where
 // every kind is taken, the save into a pipe without a reader is refused at once as well.

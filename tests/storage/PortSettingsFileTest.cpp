@@ -43,3 +43,17 @@ TEST(PortSettingsFile, WritesTheThreeKeysAndKeepsTheRestOfTheFile) {
     EXPECT_EQ(PortSettingsFile(folder.path()).Read("COM1"),
               (PortSettingsTexts{"/dev/ttyS1", "115200", "Hardware"}));
 }
+
+// The file read at start and changed by another program before the close: the three keys go
+// into the file as it is then, and the other program's changes stay.
+TEST(PortSettingsFile, WritesIntoTheFileAsItIsAtTheClose) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString ini = folder.filePath("terminal.ini");
+    put(ini, "[ComPort]\r\nComPort=COM1\r\n");
+    PortSettingsFile file(folder.path());
+    put(ini, "[ComPort]\r\nComPort=COM1\r\nExtra=kept\r\n[Other]\r\nKey=value\r\n");
+    file.Write({"/dev/ttyS1", "4800", "None"});
+    EXPECT_EQ(contentOf(ini), "[ComPort]\r\nComPort=/dev/ttyS1\r\nExtra=kept\r\nBaudRate=4800\r\n"
+                              "FlowControl=None\r\n\r\n[Other]\r\nKey=value\r\n\r\n");
+}

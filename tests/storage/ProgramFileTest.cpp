@@ -155,7 +155,6 @@ TEST_F(ProgramFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
     const Case cases[] = {
         {path("absolute.kvu"), path("real/old.kvu"), path("real/old.kvu")},
         {path("relative.kvu"), "real/../real/old.kvu", path("real/old.kvu")},
-        {path("dangling.kvu"), "real/new.kvu", path("real/new.kvu")},
         {path("chain.kvu"), "relative.kvu", path("real/old.kvu")},
     };
     for (const Case& c : cases) {
@@ -168,7 +167,11 @@ TEST_F(ProgramFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
         EXPECT_TRUE(QFileInfo(c.link).isSymLink());
         EXPECT_EQ(contentOf(c.file), bytes);
     }
-    EXPECT_EQ(entries(path("real")), (QStringList{"new.kvu", "old.kvu"}));
+    // A link that points nowhere is not written through, as cp refuses it: nothing is made.
+    ASSERT_EQ(symlink("real/new.kvu", QFile::encodeName(path("dangling.kvu")).constData()), 0);
+    EXPECT_THROW(WriteProgramFile(path("dangling.kvu"), "dangling"), EInOutError);
+    EXPECT_TRUE(QFileInfo(path("dangling.kvu")).isSymLink());
+    EXPECT_EQ(entries(path("real")), QStringList{"old.kvu"});
 }
 
 TEST_F(ProgramFileTest, ReadStopsAtTheLimitButTellsTheRealSize) {
