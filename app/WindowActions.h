@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class LineJournal;
+class LineJournalWindow;
 class LinkWindow;
 class QAction;
 class TFileDialog;
@@ -29,6 +31,7 @@ public:
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* JournalAction = nullptr;     // "Leitungsprotokoll...", Ctrl+L
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
@@ -43,6 +46,9 @@ public:
     void PrintListing();
     // One program file or listing; more are refused.
     void DropFiles(const QList<QUrl>& urls);
+    // The journal of the line in its own window, not modal; made when first asked for.
+    void ShowJournal();
+    LineJournal& Journal() { return *m_journal; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +65,8 @@ private:
     LinkWindow& m_window;
     React m_react;
     std::unique_ptr<TFileDialog> m_listingDialog;
+    LineJournal* m_journal = nullptr;
+    LineJournalWindow* m_journalWindow = nullptr;
     QByteArray m_notedProgram;
     QString m_note;
 };

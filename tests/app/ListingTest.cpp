@@ -143,8 +143,8 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Copy listing", "Paste listing", "Save listing as...", "Print..."}));
+    EXPECT_EQ(texts, (QStringList{"Copy listing", "Paste listing", "Save listing as...", "Print...",
+                                  "", "Leitungsprotokoll..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
