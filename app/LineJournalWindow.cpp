@@ -10,8 +10,10 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -41,7 +43,6 @@ LineJournalWindow::LineJournalWindow(LineJournal& journal, React react, QWidget*
     Lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     Lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Lines->setAccessibleName(QStringLiteral("Leitungsprotokoll"));
-    // Room for a line of 16 bytes with the port's name.
     const QFontMetrics metrics(Lines->font());
     resize(metrics.horizontalAdvance(QString(100, u'0')) + 40, 24 * metrics.lineSpacing());
 
@@ -85,6 +86,24 @@ void LineJournalWindow::showEvent(QShowEvent* event) {
     showAll();
 }
 
+void LineJournalWindow::fitWidth() {
+    // Wide enough for the lines first shown, as far as the screen allows; after that the window
+    // keeps the size the user gives it.
+    qsizetype widest = 0;
+    for (const QString& line : Lines->toPlainText().split(u'\n'))
+        widest = qMax(widest, line.size());
+    const QFontMetrics metrics(Lines->font());
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = metrics.horizontalAdvance(QString(widest + 2, u'0')) +
+                       2 * int(Lines->document()->documentMargin()) + 2 * Lines->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
+                       margins.right();
+    int width = qMax(this->width(), needed);
+    if (const QScreen* shown = screen())
+        width = qMin(width, shown->availableGeometry().width() * 9 / 10);
+    resize(width, height());
+}
+
 void LineJournalWindow::hideEvent(QHideEvent* event) {
     m_follow.stop();
     QWidget::hideEvent(event);
@@ -100,6 +119,10 @@ void LineJournalWindow::showAll() {
 void LineJournalWindow::showOnly(const QStringList& lines) {
     Lines->setPlainText(lines.join(u'\n'));
     Lines->verticalScrollBar()->setValue(Lines->verticalScrollBar()->maximum());
+    if (!m_fitted && !lines.isEmpty()) {
+        m_fitted = true;
+        fitWidth();
+    }
 }
 
 void LineJournalWindow::follow() {

@@ -46,10 +46,12 @@ private:
     void showOnly(const QStringList& lines);
     // The view keeps no more than the journal does.
     void dropOldLines();
+    void fitWidth();
 
     LineJournal& m_journal;
     React m_react;
     std::unique_ptr<TFileDialog> m_saveDialog;
     QTimer m_follow;
     LineJournal::Mark m_shown = 0;
+    bool m_fitted = false;
 };

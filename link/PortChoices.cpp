@@ -6,10 +6,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// A text the system gives about a port, kept to one printable line.
-QString oneLine(QString text) {
+QString OneLine(QString text) {
     for (QChar& c : text) {
         if (!c.isPrint())
             c = u' ';
@@ -17,12 +14,10 @@ QString oneLine(QString text) {
     return text.simplified();
 }
 
-} // namespace
-
 QList<PortChoice> PortChoices(const QList<ListedPort>& listed, const QList<StableName>& stable) {
     QList<PortChoice> choices;
     for (const ListedPort& port : listed)
-        choices.append({port.name, oneLine(port.description)});
+        choices.append({port.name, OneLine(port.description)});
     for (const StableName& link : stable) {
         const auto adapter =
             std::find_if(listed.begin(), listed.end(), [&link](const ListedPort& port) {
@@ -32,11 +27,11 @@ QList<PortChoice> PortChoices(const QList<ListedPort>& listed, const QList<Stabl
         if (device.startsWith(QStringLiteral("/dev/")))
             device.remove(0, 5);
         const QString description =
-            adapter == listed.end() ? QString() : oneLine(adapter->description);
+            adapter == listed.end() ? QString() : OneLine(adapter->description);
         choices.append(
             {link.name, description.isEmpty() || device.isEmpty()
-                            ? oneLine(description + device)
-                            : QStringLiteral("%1 (%2)").arg(description, oneLine(device))});
+                            ? OneLine(description + device)
+                            : QStringLiteral("%1 (%2)").arg(description, OneLine(device))});
     }
     std::sort(choices.begin(), choices.end(),
               [](const PortChoice& a, const PortChoice& b) { return a.name < b.name; });

@@ -25,6 +25,9 @@ struct StableName {
     QString device;
 };
 
+// A text the system gives about a port, kept to one printable line.
+QString OneLine(QString text);
+
 // Every listed port and every stable name, sorted by name. A stable name carries the description
 // of the adapter it leads to and its device ("FT232R USB UART (ttyUSB0)"); texts from the system
 // are kept to one printable line.

@@ -2,7 +2,6 @@
 
 #include "TSetupDialog.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -86,24 +85,16 @@ TEST_F(WindowFixture, ThePortListFollowsASimulatorStartedAndStoppedWhileSettings
     const QString stable = byId.filePath("usb-Korvu_Simulator_0001-if00-port0");
     SimulatorProcess sim(stable);
 
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-        auto* dialog = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        FollowTheSimulator(*dialog, byId.path(), stable, sim);
-        if (HasFatalFailure()) {
-            dialog->reject();
-            return;
-        }
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
-    });
-    poll.start();
-    click(form->Button_Settings);
+    const bool answered =
+        clickAndAnswer<TSetupDialog>(form->Button_Settings, [&](TSetupDialog& dialog) {
+            FollowTheSimulator(dialog, byId.path(), stable, sim);
+            if (HasFatalFailure()) {
+                dialog.reject();
+                return;
+            }
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
     ASSERT_TRUE(answered);
     ASSERT_FALSE(HasFatalFailure());
 

@@ -6,6 +6,7 @@
 #include "TForm1.h"
 #include "TStringGrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +49,25 @@ protected:
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Clicks the button and, once a modal dialog of that class is shown, answers it inside the
+    // dialog's own loop; the answer closes it. False when no such dialog came.
+    template <typename Dialog>
+    bool clickAndAnswer(QPushButton* button, const std::function<void(Dialog&)>& answer) {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            answer(*dialog);
+        });
+        poll.start();
+        click(button);
+        return answered;
+    }
     QStringList boxTexts() const {
         QStringList texts;
         for (const Box& b : boxes)
