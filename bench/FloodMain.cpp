@@ -50,9 +50,8 @@ public:
     LoopWatch() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(TickMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_late << qMax<qint64>(0, m_clock.restart() - TickMs);
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_late << qMax<qint64>(0, m_clock.restart() - TickMs); });
     }
     void start() {
         m_late.clear();
@@ -161,15 +160,14 @@ int main(int argc, char** argv) {
     // Once the flood has passed, the journal shows its end.
     const bool journalShowsEnd =
         !journalWindow ||
-        Bench::waitFor([&] { return journalWindow->Lines->toPlainText() + u'\n' ==
-                                    lineJournal->Text(); },
-                       2000);
+        Bench::waitFor(
+            [&] { return journalWindow->Lines->toPlainText() + u'\n' == lineJournal->Text(); },
+            2000);
     form.Button_Open->click(); // Close
 
     const double grewMB = double(after - before) * 1024 / 1e6;
     print(QStringLiteral("Flood into the open window%1 (korvu-sim --flood %2, MB = 10^6 bytes):")
-              .arg(withJournal ? QStringLiteral(" with the journal of the line open")
-                               : QString())
+              .arg(withJournal ? QStringLiteral(" with the journal of the line open") : QString())
               .arg(bytesPerSecond));
     print(QStringLiteral("  %1 MB received in %2 s (%3 MB/s); RxBuffer keeps %4 bytes, %5 "
                          "counted past it; boxes shown: %6")
