@@ -18,9 +18,11 @@ and Program (the program in memory, one row a step under PC, Code and Adr).
 
 Settings and Open:
   Settings   the port, baud rate and flow control, which terminal.ini keeps (data bits, stop
-             bits and parity are offered too, but not kept). The port may be typed in, such as a name under
-             /dev/serial/by-id/. The calculator's line runs at 8 data bits, no parity and 1
-             stop bit; flow control None or Hardware lets every byte pass.
+             bits and parity are offered too, but not kept). The "Port" list shows each port
+             with its adapter's description and the adapters' names under /dev/serial/by-id/,
+             and follows adapters plugged in or pulled out while it is open; a port may also
+             be typed in. The calculator's line runs at 8 data bits, no parity and 1 stop
+             bit; flow control None or Hardware lets every byte pass.
   Open       opens the port and enables Connect; the button then reads Close, which closes
              the port again. The port stays open until Close or the end of the window.
 
@@ -66,6 +68,13 @@ program with the text's steps; a text that does not assemble or holds no step ca
 Escape changes nothing. The text, comments and all, is kept with the program for the next edit
 and for Copy listing and Save listing as, until the program changes by other means. The
 dialog's size and place are kept in korvu-commander.conf beside terminal.ini.
+
+Ctrl+L, or "Leitungsprotokoll..." in the grid's context menu, opens the journal of the line, a
+window beside the main one: every byte sent and received since the port was opened, one line
+per burst of up to 16 bytes as "korvu --trace" shows them (milliseconds since the open, the
+port, "out" or "in", the bytes in hex and as text). It keeps the newest 64 KiB of lines and
+starts afresh when the port is opened again. Kopieren copies them, "Speichern unter..." saves
+them as a text file, Leeren empties the journal.
 )TXT";
 
 const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the calculator is off

@@ -4,9 +4,11 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QSerialPortInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -32,27 +34,28 @@ TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
     : QDialog(parent), m_current(current) {
     setWindowTitle(QStringLiteral("Setup"));
 
-    // The ports the system reports, sorted by name. Ports it does not list (pseudo-terminals,
-    // /dev/serial/by-id links) can be typed in.
+    // The ports the system reports and the adapters' stable names, sorted by name, each with
+    // its description beside it. Ports it does not list (pseudo-terminals) can be typed in.
     PortList = new QComboBox;
     PortList->setEditable(true);
     PortList->setInsertPolicy(QComboBox::NoInsert);
     // Room for device paths such as /dev/serial/by-id/usb-...; the tooltip shows the whole name.
     PortList->setMinimumContentsLength(28);
     PortList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return a.portName() < b.portName();
-    });
-    for (const QSerialPortInfo& info : ports) {
-        PortList->addItem(info.portName());
-        const QString description =
-            info.description().isEmpty() ? info.systemLocation() : info.description();
-        PortList->setItemData(PortList->count() - 1, description, Qt::ToolTipRole);
-    }
-    const int known = PortList->findText(current.Port, Qt::MatchExactly);
-    PortList->setCurrentIndex(known);
+    m_ports = new QStandardItemModel(0, 2, PortList);
+    PortList->setModel(m_ports);
+    auto* popup = new QTreeView;
+    popup->setHeaderHidden(true);
+    popup->setRootIsDecorated(false);
+    popup->setAllColumnsShowFocus(true);
+    popup->setSelectionBehavior(QAbstractItemView::SelectRows);
+    popup->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    PortList->setView(popup);
+    refreshPorts();
+    PortList->setCurrentIndex(PortList->findText(current.Port, Qt::MatchExactly));
     PortList->setEditText(current.Port);
+    m_portWatch.setInterval(1000);
+    connect(&m_portWatch, &QTimer::timeout, this, &TSetupDialog::refreshPorts);
 
     BaudRateList = makeList(BaudRateTexts(), current.BaudRate);
     DataBitsList = makeList(DataBitsTexts(), current.DataBits);
@@ -76,6 +79,51 @@ TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+}
+
+void TSetupDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_portWatch.start();
+}
+
+void TSetupDialog::hideEvent(QHideEvent* event) {
+    m_portWatch.stop();
+    QDialog::hideEvent(event);
+}
+
+void TSetupDialog::refreshPorts() {
+    const QList<PortChoice> ports = PortSource();
+    if (ports == m_shownPorts)
+        return;
+    m_shownPorts = ports;
+    QLineEdit* edit = PortList->lineEdit();
+    const QString kept = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = int(edit->selectedText().size());
+
+    m_ports->removeRows(0, m_ports->rowCount());
+    for (const PortChoice& port : ports) {
+        auto* name = new QStandardItem(port.name);
+        auto* description = new QStandardItem(port.description);
+        const QString tip =
+            port.description.isEmpty() ? port.name : port.name + u'\n' + port.description;
+        for (QStandardItem* item : {name, description}) {
+            item->setEditable(false);
+            item->setToolTip(tip);
+        }
+        m_ports->appendRow({name, description});
+    }
+    QAbstractItemView* popup = PortList->view();
+    popup->setMinimumWidth(popup->sizeHintForColumn(0) + popup->sizeHintForColumn(1) +
+                           2 * popup->frameWidth());
+
+    PortList->setCurrentIndex(PortList->findText(kept, Qt::MatchExactly));
+    edit->setText(kept);
+    if (selectionStart >= 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(cursor);
 }
 
 TComPort::Settings TSetupDialog::Choices() const {

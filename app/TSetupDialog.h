@@ -1,11 +1,14 @@
 #pragma once
 
+#include "PortChoices.h"
 #include "TComPort.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <functional>
 
 class QComboBox;
+class QStandardItemModel;
 
 // The modal "Setup" dialog: six lists showing the port's current settings. OK hands back all six
 // choices; Cancel changes nothing.
@@ -31,6 +34,20 @@ public:
     using Hook = std::function<bool(TSetupDialog&)>;
     static void SetHook(Hook hook);
 
+    // Where the "Port" list comes from. While the dialog is shown it is asked once a second, so
+    // that the list follows adapters plugged in and pulled out.
+    std::function<QList<PortChoice>()> PortSource = [] { return AvailablePortChoices(); };
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // Shows the ports the source offers now; the name the user chose or typed stays as it is.
+    void refreshPorts();
+
     TComPort::Settings m_current;
+    QStandardItemModel* m_ports = nullptr;
+    QList<PortChoice> m_shownPorts;
+    QTimer m_portWatch;
 };

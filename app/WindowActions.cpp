@@ -1,7 +1,11 @@
 #include "WindowActions.h"
 
+#include "Application.h"
 #include "Assembler.h"
 #include "Exception.h"
+#include "HexCodec.h"
+#include "LineJournal.h"
+#include "LineJournalWindow.h"
 #include "LinkCommands.h"
 #include "Listing.h"
 #include "ListingPrint.h"
@@ -103,6 +107,19 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
         addGridAction(QStringLiteral("Als PDF speichern..."), &WindowActions::SavePdfAs);
     EditAction = addGridAction(QStringLiteral("Bearbeiten..."), &WindowActions::EditProgram);
     EditAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    // From the port's open on, whether the journal's window is shown or not. Opening it starts
+    // no dialog, so a link command running meanwhile need not end first: its bytes show as they
+    // go.
+    m_journal = new LineJournal(*m_form.ComPort, &m_form);
+    auto* beforeJournal = new QAction(this);
+    beforeJournal->setSeparator(true);
+    m_form.StringGrid1->addAction(beforeJournal);
+    JournalAction = new QAction(QStringLiteral("Leitungsprotokoll..."), this);
+    JournalAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    JournalAction->setShortcutContext(Qt::WindowShortcut);
+    connect(JournalAction, &QAction::triggered, this,
+            [this] { TApplication::Guard([this] { ShowJournal(); }); });
+    m_form.StringGrid1->addAction(JournalAction);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
@@ -297,6 +314,14 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
     case DroppedKind::Other:
         return;
     }
+}
+
+void WindowActions::ShowJournal() {
+    if (!m_journalWindow)
+        m_journalWindow = new LineJournalWindow(*m_journal, m_react, &m_form);
+    m_journalWindow->show();
+    m_journalWindow->raise();
+    m_journalWindow->activateWindow();
 }
 
 bool WindowActions::eventFilter(QObject* watched, QEvent* event) {

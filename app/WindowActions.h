@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class LineJournal;
+class LineJournalWindow;
 class LinkWindow;
 class QAction;
 class TFileDialog;
@@ -33,6 +35,7 @@ public:
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
     QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
     QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
+    QAction* JournalAction = nullptr;     // "Leitungsprotokoll...", Ctrl+L
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
@@ -54,6 +57,9 @@ public:
     void EditProgram();
     // One program file or listing; more are refused.
     void DropFiles(const QList<QUrl>& urls);
+    // The journal of the line in its own window, not modal; made when first asked for.
+    void ShowJournal();
+    LineJournal& Journal() { return *m_journal; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +80,8 @@ private:
     React m_react;
     std::unique_ptr<TFileDialog> m_listingDialog;
     std::unique_ptr<TFileDialog> m_pdfDialog;
+    LineJournal* m_journal = nullptr;
+    LineJournalWindow* m_journalWindow = nullptr;
     QByteArray m_notedProgram;
     QString m_note;
     QByteArray m_editedProgram;

@@ -1,20 +1,30 @@
 // korvu-bench-flood: the window's memory while a device floods its open port. The real window
 // runs in this process; korvu-sim --flood sends from another. Peak resident memory (VmHWM) is
-// read before the port opens and once the flood has passed through the window.
-//   korvu-bench-flood [--sim PATH/korvu-sim] [--megabytes N] [--rate BYTES_PER_SECOND]
+// read before the port opens and once the flood has passed through the window. How promptly the
+// window's loop answers meanwhile is taken from a 20 ms timer: how late its ticks came.
+// --journal floods with the journal of the line open, which shows the bytes as they come.
+//   korvu-bench-flood [--sim PATH/korvu-sim] [--megabytes N] [--rate BYTES_PER_SECOND] [--journal]
 
 #include "Application.h"
 #include "BenchSupport.h"
+#include "LineJournal.h"
+#include "LineJournalWindow.h"
 #include "TComPort.h"
 #include "TForm1.h"
+#include "TStringGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +41,48 @@ qint64 peakResidentKiB() {
 }
 
 using Bench::print;
+
+// How late the ticks of a timer come while the window's loop runs: a loop that is held up by
+// work of its own shows as late ticks.
+class LoopWatch {
+public:
+    static constexpr int TickMs = 20;
+    LoopWatch() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(TickMs);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_late << qMax<qint64>(0, m_clock.restart() - TickMs); });
+    }
+    void start() {
+        m_late.clear();
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    // The lateness that share of the ticks did not exceed; the longest for 1.
+    qint64 lateMs(double share) const {
+        if (m_late.isEmpty())
+            return -1;
+        QList<qint64> sorted = m_late;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(qMin(sorted.size() - 1, qsizetype(share * double(sorted.size()))));
+    }
+    qsizetype ticks() const { return m_late.size(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    QList<qint64> m_late;
+};
+
+// The journal's window, opened as Ctrl+L opens it.
+LineJournalWindow* openJournal(TForm1& form) {
+    for (QAction* action : form.StringGrid1->actions()) {
+        if (action->text() == QLatin1String("Leitungsprotokoll..."))
+            action->trigger();
+    }
+    return form.findChild<LineJournalWindow*>();
+}
 
 } // namespace
 
@@ -49,7 +101,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Bytes a second (default 5000000)."),
                                   QStringLiteral("BYTES"), QStringLiteral("5000000"));
-    parser.addOptions({sim, megabytes, rate});
+    const QCommandLineOption journal(QStringLiteral("journal"),
+                                     QStringLiteral("Flood with the journal of the line open."));
+    parser.addOptions({sim, megabytes, rate, journal});
     parser.process(app);
     const QString simPath = Bench::simulatorPath(parser, sim);
     const qint64 floodBytes = parser.value(megabytes).toLongLong() * 1000000;
@@ -75,9 +129,18 @@ int main(int argc, char** argv) {
     Bench::BoxRecorder boxes;
     TForm1 form(nullptr, settings.path());
     form.show();
-    // The window settles (first paint, fonts) before the figure is taken.
+    const bool withJournal = parser.isSet(journal);
+    LineJournalWindow* journalWindow = withJournal ? openJournal(form) : nullptr;
+    if (withJournal && !journalWindow) {
+        print(QStringLiteral("FAILED: the journal of the line did not open"));
+        return 1;
+    }
+    auto* lineJournal = form.findChild<LineJournal*>();
+    // The windows settle (first paint, fonts) before the figure is taken.
     Bench::waitFor([] { return false; }, 500);
     const qint64 before = peakResidentKiB();
+    LoopWatch loop;
+    loop.start();
 
     QElapsedTimer clock;
     clock.start();
@@ -92,10 +155,19 @@ int main(int argc, char** argv) {
     const double seconds = double(clock.elapsed()) / 1000;
     const qint64 received = form.Values.RxReceived();
     const qint64 after = peakResidentKiB();
+    loop.stop();
+    const qint64 linesMade = lineJournal->FormattedLines();
+    // Once the flood has passed, the journal shows its end.
+    const bool journalShowsEnd =
+        !journalWindow ||
+        Bench::waitFor(
+            [&] { return journalWindow->Lines->toPlainText() + u'\n' == lineJournal->Text(); },
+            2000);
     form.Button_Open->click(); // Close
 
     const double grewMB = double(after - before) * 1024 / 1e6;
-    print(QStringLiteral("Flood into the open window (korvu-sim --flood %1, MB = 10^6 bytes):")
+    print(QStringLiteral("Flood into the open window%1 (korvu-sim --flood %2, MB = 10^6 bytes):")
+              .arg(withJournal ? QStringLiteral(" with the journal of the line open") : QString())
               .arg(bytesPerSecond));
     print(QStringLiteral("  %1 MB received in %2 s (%3 MB/s); RxBuffer keeps %4 bytes, %5 "
                          "counted past it; boxes shown: %6")
@@ -105,7 +177,21 @@ int main(int argc, char** argv) {
               .arg(form.Values.RxBuffer.size())
               .arg(form.Values.RxOverflow)
               .arg(boxes.texts.size()));
-    const bool met = through && before > 0 && grewMB < 10;
+    print(QStringLiteral("  the window's loop: %1 ticks of a %2 ms timer; late by at most %3 ms in "
+                         "99 of 100, %4 ms at the longest   goal < 100 ms in 99 of 100: %5")
+              .arg(loop.ticks())
+              .arg(LoopWatch::TickMs)
+              .arg(loop.lateMs(0.99))
+              .arg(loop.lateMs(1))
+              .arg(Bench::verdict(loop.lateMs(0.99) >= 0 && loop.lateMs(0.99) < 100)));
+    print(QStringLiteral("  journal: %1 lines made during the flood, %2 characters kept; its "
+                         "window shows the end: %3")
+              .arg(linesMade)
+              .arg(lineJournal->Text().size())
+              .arg(journalWindow ? (journalShowsEnd ? QStringLiteral("yes") : QStringLiteral("NO"))
+                                 : QStringLiteral("(not open)")));
+    const bool met = through && before > 0 && grewMB < 10 && journalShowsEnd &&
+                     loop.lateMs(0.99) >= 0 && loop.lateMs(0.99) < 100;
     print(QStringLiteral("  peak resident before the port opened %1 MB, after the flood %2 MB: "
                          "grew %3 MB   goal < 10 MB: %4")
               .arg(double(before) * 1024 / 1e6, 0, 'f', 1)

@@ -2,8 +2,8 @@
 
 #include "Causes.h"
 #include "CliError.h"
+#include "ConsoleTrace.h"
 #include "Delay.h"
-#include "LineTrace.h"
 #include "ProgramFiles.h"
 #include "Progress.h"
 #include "Step.h"

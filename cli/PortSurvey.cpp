@@ -4,8 +4,8 @@
 #include "CliError.h"
 #include "Console.h"
 #include "ConsoleLinkWindow.h"
+#include "ConsoleTrace.h"
 #include "Delay.h"
-#include "LineTrace.h"
 #include "ReplyJudgement.h"
 #include "StopSignals.h"
 

@@ -1,25 +1,17 @@
 #include "Console.h"
 #include "KorvuCommand.h"
+#include "PortChoices.h"
 
 #include <QSerialPortInfo>
 
 namespace {
 
-// Texts the system gives about a port, kept to one printable line.
-QString oneLine(QString text) {
-    for (QChar& c : text) {
-        if (!c.isPrint())
-            c = u' ';
-    }
-    return text.simplified();
-}
-
 ExitCode run(const QString&, const Arguments&) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        QString line = oneLine(info.portName()).leftJustified(12) + QStringLiteral("  ") +
-                       oneLine(info.description());
+        QString line = OneLine(info.portName()).leftJustified(12) + QStringLiteral("  ") +
+                       OneLine(info.description());
         if (!info.manufacturer().isEmpty())
-            line += QStringLiteral(" (%1)").arg(oneLine(info.manufacturer()));
+            line += QStringLiteral(" (%1)").arg(OneLine(info.manufacturer()));
         PrintOut(line.trimmed());
     }
     return ExitCode::Ok;

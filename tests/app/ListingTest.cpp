@@ -121,7 +121,7 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
         texts << a->text();
     EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
                                   "Save listing as...", "Print...", "Als PDF speichern...",
-                                  "Bearbeiten..."}));
+                                  "Bearbeiten...", "", "Leitungsprotokoll..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step

@@ -159,21 +159,11 @@ protected:
 
     // Settings, then OK in the real dialog once choose() has set its lists.
     void settingsOk(const std::function<void(TSetupDialog&)>& choose) {
-        bool answered = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-            auto* dialog = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
-            if (!dialog || answered)
-                return;
-            answered = true;
-            choose(*dialog);
-            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+        EXPECT_TRUE(clickAndAnswer<TSetupDialog>(form->Button_Settings, [&](TSetupDialog& dialog) {
+            choose(dialog);
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                               Qt::LeftButton);
-        });
-        poll.start();
-        click(form->Button_Settings);
-        EXPECT_TRUE(answered);
+        }));
     }
 
     speed_t lineSpeed() const {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,6 +88,24 @@ protected:
     void waitForTheCommand() {
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return !form || !form->LinkCommandRunning(); }, 20000));
+    }
+    // Clicks the button and, once a modal dialog of that class is shown, answers it inside the
+    // dialog's own loop; the answer closes it. False when no such dialog came.
+    template <typename Dialog>
+    bool clickAndAnswer(QPushButton* button, const std::function<void(Dialog&)>& answer) {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            answer(*dialog);
+        });
+        poll.start();
+        click(button);
+        return answered;
     }
     QStringList boxTexts() const {
         QStringList texts;

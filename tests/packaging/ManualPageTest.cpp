@@ -118,4 +118,7 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
                                 Notice::XonXoffLostOnRead, Notice::NoProgramInText})
         EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
             << NoticeText(notice).toStdString();
+    // The journal of the line by its key and its menu entry.
+    EXPECT_TRUE(commander.contains(
+        QStringLiteral("Ctrl+L, or \"Leitungsprotokoll...\" in the grid's context menu")));
 }

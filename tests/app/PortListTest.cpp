@@ -1,0 +1,106 @@
+#include "WindowFixture.h"
+
+#include "TSetupDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+// korvu-sim in a process of its own, its pseudo-terminal behind a stable name as udev makes
+// one for an adapter.
+class SimulatorProcess {
+public:
+    explicit SimulatorProcess(QString stableName) : m_stableName(std::move(stableName)) {}
+    ~SimulatorProcess() { stop(); }
+
+    // Plugged in: the stable name leads to the device.
+    QString start() {
+        m_process.start(QStringLiteral(KORVU_SIM_EXECUTABLE), {"--link", m_stableName});
+        if (!QTest::qWaitFor([this] { return m_process.canReadLine(); }, 5000))
+            return {};
+        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    // Pulled out: the stable name goes with it.
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QString m_stableName;
+    QProcess m_process;
+};
+
+int rowOf(const QComboBox& list, const QString& name) {
+    return list.findText(name, Qt::MatchExactly);
+}
+
+// The adapter plugged in, pulled out and plugged in again while the dialog is open.
+void FollowTheSimulator(TSetupDialog& dialog, const QString& byId, const QString& stable,
+                        SimulatorProcess& sim) {
+    // The system's own stable names, with the test's folder in place of /dev/serial/by-id.
+    dialog.PortSource = [byId] { return AvailablePortChoices(byId); };
+    QComboBox& ports = *dialog.PortList;
+    QLineEdit& edit = *ports.lineEdit();
+
+    // A name half typed, the cursor in its middle.
+    edit.clear();
+    QTest::keyClicks(&edit, "/dev/ttyUSB");
+    edit.setCursorPosition(5);
+
+    const QString device = sim.start();
+    ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(ports, stable) >= 0; }, 3000));
+    const int row = rowOf(ports, stable);
+    EXPECT_EQ(ports.model()->index(row, 1).data().toString(), device.mid(5));
+    EXPECT_EQ(edit.text(), "/dev/ttyUSB");
+    EXPECT_EQ(edit.cursorPosition(), 5);
+
+    // Chosen from the list, then pulled out: the choice stays.
+    ports.setCurrentIndex(row);
+    EXPECT_EQ(ports.currentText(), stable);
+    sim.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(ports, stable) < 0; }, 3000));
+    EXPECT_EQ(ports.currentText(), stable);
+
+    // Plugged in again: the list shows it as the chosen one.
+    ASSERT_FALSE(sim.start().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(ports, stable) >= 0; }, 3000));
+    EXPECT_EQ(ports.currentIndex(), rowOf(ports, stable));
+    EXPECT_EQ(ports.currentText(), stable);
+}
+
+} // namespace
+
+// Settings open while the adapter comes and goes: its stable name appears with its device
+// beside it and goes again, and the name the user typed or chose stays as it was.
+TEST_F(WindowFixture, ThePortListFollowsASimulatorStartedAndStoppedWhileSettingsIsOpen) {
+    QTemporaryDir byId;
+    ASSERT_TRUE(byId.isValid());
+    const QString stable = byId.filePath("usb-Korvu_Simulator_0001-if00-port0");
+    SimulatorProcess sim(stable);
+
+    const bool answered =
+        clickAndAnswer<TSetupDialog>(form->Button_Settings, [&](TSetupDialog& dialog) {
+            FollowTheSimulator(dialog, byId.path(), stable, sim);
+            if (HasFatalFailure()) {
+                dialog.reject();
+                return;
+            }
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The stable name is the port now, and it opens the simulator.
+    EXPECT_EQ(form->ComPort->Port(), stable);
+    click(form->Button_Open);
+    EXPECT_TRUE(form->ComPort->Connected());
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+}
