@@ -45,7 +45,7 @@ _korvu() {
     fi
 
     case $prev in
-    --port)
+    --port | --skip)
         local IFS=$'\n'
         COMPREPLY=($(compgen -W "$(_korvu_ports)" -- "$cur"))
         # A device path: any file.
@@ -77,10 +77,10 @@ _korvu() {
     local options
     case $command in
     ports | list) options="--help" ;;
-    find) options="--port --baud --flow --trace --help" ;;
+    find) options="--port --baud --flow --trace --skip --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
-    write) options="--port --baud --flow --trace --verify --all --help" ;;
-    backup) options="--port --baud --flow --trace --dir --help" ;;
+    write) options="--port --baud --flow --trace --verify --all --skip --help" ;;
+    backup) options="--port --baud --flow --trace --dir --skip --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;
