@@ -14,15 +14,15 @@ struct QtOption {
     enum { Flag, Value, ValueOrJoined, Joined } form;
 };
 constexpr QtOption QtOptions[] = {
-    {"platform", QtOption::Value},         {"platformpluginpath", QtOption::Value},
-    {"platformtheme", QtOption::Value},    {"plugin", QtOption::Value},
-    {"qwindowgeometry", QtOption::Value},  {"qwindowicon", QtOption::Value},
-    {"qwindowtitle", QtOption::Value},     {"session", QtOption::Value},
-    {"display", QtOption::Value},          {"geometry", QtOption::Value},
-    {"style", QtOption::ValueOrJoined},    {"stylesheet", QtOption::ValueOrJoined},
-    {"qmljsdebugger", QtOption::Joined},   {"dialogs", QtOption::Joined},
-    {"fontengine", QtOption::Joined},      {"reverse", QtOption::Flag},
-    {"widgetcount", QtOption::Flag},       {"nograb", QtOption::Flag},
+    {"platform", QtOption::Value},        {"platformpluginpath", QtOption::Value},
+    {"platformtheme", QtOption::Value},   {"plugin", QtOption::Value},
+    {"qwindowgeometry", QtOption::Value}, {"qwindowicon", QtOption::Value},
+    {"qwindowtitle", QtOption::Value},    {"session", QtOption::Value},
+    {"display", QtOption::Value},         {"geometry", QtOption::Value},
+    {"style", QtOption::ValueOrJoined},   {"stylesheet", QtOption::ValueOrJoined},
+    {"qmljsdebugger", QtOption::Joined},  {"dialogs", QtOption::Joined},
+    {"fontengine", QtOption::Joined},     {"reverse", QtOption::Flag},
+    {"widgetcount", QtOption::Flag},      {"nograb", QtOption::Flag},
     {"dograb", QtOption::Flag},
 };
 

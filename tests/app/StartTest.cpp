@@ -107,9 +107,17 @@ TEST(StartArguments, AreReadBeforeQtStarts) {
         // Only the forms Qt reads itself.
         {{"-platform=xcb"}, 2, std::nullopt, "korvu-commander: unknown option '-platform=xcb'", {}},
         {{"-reverse=1"}, 2, std::nullopt, "korvu-commander: unknown option '-reverse=1'", {}},
-        {{"-qmljsdebugger"}, 2, std::nullopt, "korvu-commander: unknown option '-qmljsdebugger'", {}},
+        {{"-qmljsdebugger"},
+         2,
+         std::nullopt,
+         "korvu-commander: unknown option '-qmljsdebugger'",
+         {}},
         {{"-styles", "x"}, 2, std::nullopt, "korvu-commander: unknown option '-styles'", {}},
-        {{"p.kvu", "-style"}, 2, std::nullopt, "korvu-commander: option '-style' needs a value", {}},
+        {{"p.kvu", "-style"},
+         2,
+         std::nullopt,
+         "korvu-commander: option '-style' needs a value",
+         {}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"korvu-commander"};
