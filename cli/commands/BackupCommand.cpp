@@ -132,8 +132,7 @@ ExitCode run(const QString& command, const Arguments& arguments) {
 }
 
 const char* const Help =
-    R"TXT(Usage: korvu backup [--port PORT]... [--skip PORT]... [--dir DIR] [--baud RATE] [--flow MODE]
-                    [--trace]
+    R"TXT(Usage: korvu backup [--port PORT]... [--skip PORT]... [--dir DIR] [OPTIONS]
 
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
