@@ -6,6 +6,7 @@
 #include "HexCodec.h"
 #include "NoticeTexts.h"
 #include "SettingsLocation.h"
+#include "SystemAdvice.h"
 #include "WindowActions.h"
 
 #include <cerrno>
@@ -42,7 +43,8 @@ Save, Load, Clear, ASM and HEX:
               (Ctrl+S).
   Load        reads a program file into memory and the grid (Ctrl+O). Files of more than 200
               bytes are refused and leave the program as it was.
-  Clear       empties the program in memory and the grid.
+  Clear       replaces the program in memory with 100 steps of code 00 (NOP) and shows
+              them in the grid.
   ASM         shows the Code column as the calculator's mnemonics; the button then reads HEX,
               which shows the codes in hex again.
 
@@ -169,8 +171,7 @@ the port shut for everyone else. When "ps -p PID" shows that nothing holds it, r
   sudo rm /run/lock/LCK..ttyUSB0
 
 brltty, the braille display service, claims CH340 and CP210x adapters: the port appears and
-vanishes at once. Without a braille display remove it ("sudo apt remove brltty"); with one,
-stop it while the calculator is used ("sudo systemctl stop brltty.service").
+vanishes at once. %1
 
 /dev/ttyUSB0 names the first adapter found, and may change with two adapters or after plugging
 in again. udev gives each adapter a name that stays, under /dev/serial/by-id/; type that name
@@ -238,5 +239,5 @@ QList<CommanderMessage> CommanderMessages() {
 }
 
 QString SerialPortAccess() {
-    return fromUtf8(SerialPort);
+    return fromUtf8(SerialPort).arg(BrlttyAdvice());
 }

@@ -6,6 +6,52 @@ namespace {
 
 constexpr int ExitUsage = 2;
 
+// The options QGuiApplication and QApplication read from any program's command line. Qt takes
+// each with one dash or two; a value follows as the next argument, or after "=" where Qt reads
+// that form.
+struct QtOption {
+    const char* name;
+    enum { Flag, Value, ValueOrJoined, Joined } form;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", QtOption::Value},        {"platformpluginpath", QtOption::Value},
+    {"platformtheme", QtOption::Value},   {"plugin", QtOption::Value},
+    {"qwindowgeometry", QtOption::Value}, {"qwindowicon", QtOption::Value},
+    {"qwindowtitle", QtOption::Value},    {"session", QtOption::Value},
+    {"display", QtOption::Value},         {"geometry", QtOption::Value},
+    {"style", QtOption::ValueOrJoined},   {"stylesheet", QtOption::ValueOrJoined},
+    {"qmljsdebugger", QtOption::Joined},  {"dialogs", QtOption::Joined},
+    {"fontengine", QtOption::Joined},     {"reverse", QtOption::Flag},
+    {"widgetcount", QtOption::Flag},      {"nograb", QtOption::Flag},
+    {"dograb", QtOption::Flag},
+};
+
+enum class QtMatch { No, Alone, WithJoinedValue, NeedsValue };
+
+QtMatch MatchQtOption(const std::string& arg, std::string& name) {
+    std::string bare = arg.substr(arg.rfind("--", 0) == 0 ? 2 : 1);
+    const auto equals = bare.find('=');
+    const bool joined = equals != std::string::npos;
+    if (joined)
+        bare.resize(equals);
+    for (const QtOption& option : QtOptions) {
+        if (bare != option.name)
+            continue;
+        name = option.name;
+        switch (option.form) {
+        case QtOption::Flag:
+            return joined ? QtMatch::No : QtMatch::Alone;
+        case QtOption::Value:
+            return joined ? QtMatch::No : QtMatch::NeedsValue;
+        case QtOption::ValueOrJoined:
+            return joined ? QtMatch::WithJoinedValue : QtMatch::NeedsValue;
+        case QtOption::Joined:
+            return joined ? QtMatch::WithJoinedValue : QtMatch::No;
+        }
+    }
+    return QtMatch::No;
+}
+
 StartArguments usageError(const std::string& message) {
     StartArguments result;
     result.exitCode = ExitUsage;
@@ -28,6 +74,10 @@ std::string UsageText() {
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
            "\n"
+           "The options every Qt program takes go to Qt, among them -platform NAME, -style\n"
+           "NAME, -stylesheet FILE, -reverse, -qwindowgeometry WxH+X+Y and -qwindowtitle\n"
+           "TITLE.\n"
+           "\n"
            "Files:\n"
            "  terminal.ini   the port name, baud rate and flow control, read at start and\n"
            "                 written when the window is closed. An installed commander keeps\n"
@@ -38,7 +88,7 @@ std::string UsageText() {
            "Exit status:\n"
            "  0  the window was closed, or --help or --version\n"
            "  1  there is no display to show the window on\n"
-           "  2  an unknown option or more than one FILE\n";
+           "  2  an option that neither the commander nor Qt knows, or more than one FILE\n";
 }
 
 StartArguments ParseStartArguments(int argc, const char* const* argv) {
@@ -58,7 +108,21 @@ StartArguments ParseStartArguments(int argc, const char* const* argv) {
                 result.output = "korvu-commander " KORVU_VERSION "\n";
                 return result;
             } else {
-                return usageError("unknown option '" + arg + "'");
+                std::string name;
+                const QtMatch match = MatchQtOption(arg, name);
+                if (match == QtMatch::No)
+                    return usageError("unknown option '" + arg + "'");
+                result.qtArguments.push_back(arg);
+                if (match == QtMatch::NeedsValue) {
+                    if (i + 1 >= argc)
+                        return usageError("option '" + arg + "' needs a value");
+                    const std::string value = argv[++i];
+                    result.qtArguments.push_back(value);
+                    if (name == "platform")
+                        result.platform = value;
+                    else if (name == "display")
+                        result.display = value;
+                }
             }
             continue;
         }

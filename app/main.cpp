@@ -11,6 +11,8 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char** argv) {
     const StartArguments args = ParseStartArguments(argc, argv);
@@ -18,7 +20,13 @@ int main(int argc, char** argv) {
         std::fputs(args.output.c_str(), *args.exitCode == 0 ? stdout : stderr);
         return *args.exitCode;
     }
-    if (const auto missing = MissingDisplay([](const char* name) {
+    // -platform and -display given to Qt count as QT_QPA_PLATFORM and DISPLAY would.
+    if (const auto missing = MissingDisplay([&args](const char* name) {
+            const std::string_view asked(name);
+            if (asked == "QT_QPA_PLATFORM" && args.platform)
+                return *args.platform;
+            if (asked == "DISPLAY" && args.display)
+                return *args.display;
             const char* value = std::getenv(name);
             return std::string(value ? value : "");
         })) {
@@ -26,7 +34,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     IgnoreFileSizeSignal();
-    QApplication app(argc, argv);
+    // Qt sees its own options only; they and this list live as long as the application.
+    std::vector<char*> qtArgv{argv[0]};
+    for (const std::string& arg : args.qtArguments)
+        qtArgv.push_back(const_cast<char*>(arg.c_str()));
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
     TApplication::Initialize();
     const QString executableFolder = QCoreApplication::applicationDirPath();
     const QString settingsFolder =

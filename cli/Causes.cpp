@@ -98,6 +98,12 @@ QString FileCause(int error, const QByteArray& nativePath) {
 }
 
 QString PortCause(const QString& port, const EComPort& failure) {
+    if (failure.Step() == EComPort::Failed::NotOpen)
+        return QStringLiteral("the port has been closed");
+    return PortCause(failure, PortDiagnosis::Diagnose(port, failure));
+}
+
+QString PortCause(const EComPort& failure, const PortDiagnosis& diagnosis, bool brief) {
     QString step;
     switch (failure.Step()) {
     case EComPort::Failed::Open:
@@ -117,14 +123,13 @@ QString PortCause(const QString& port, const EComPort& failure) {
     }
     // What the system shows says more than its error number; the number stands where nothing
     // more is to be seen.
-    const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(port, failure);
     // A running holder is named first: nothing was opened, the port is its.
     if (diagnosis.problem() == PortDiagnosis::Problem::LockedByProcess)
         return diagnosis.summary() + QStringLiteral("\n  Its lock file %1 stays until it ends.")
                                          .arg(ShownName(QFile::encodeName(diagnosis.lock()->file)));
     if (diagnosis.problem() != PortDiagnosis::Problem::None)
-        return step + QStringLiteral(": ") + diagnosis.summary() + QStringLiteral("\n  ") +
-               diagnosis.explanation();
+        return step + QStringLiteral(": ") + diagnosis.summary() +
+               (brief ? QString() : QStringLiteral("\n  ") + diagnosis.explanation());
     if (failure.SystemError() != 0)
         return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
     return step;

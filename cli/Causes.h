@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortDiagnosis.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,9 @@ QString FileCause(int error, const QByteArray& nativePath);
 // What failed on the serial port, "cannot open: permission denied", "sending failed:
 // input/output error", and on a line of its own what stands in the way and the fix.
 QString PortCause(const QString& port, const EComPort& failure);
+// The same from a diagnosis already made of the port; with brief, without the line of what
+// stands in the way.
+QString PortCause(const EComPort& failure, const PortDiagnosis& diagnosis, bool brief = false);
 
 // A name from the command line or the system as text for a message; bytes that are no valid
 // text appear as \xNN.

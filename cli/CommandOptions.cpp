@@ -80,6 +80,24 @@ QStringList PortsGiven(const Arguments& arguments) {
     return ports;
 }
 
+QStringList PortsSkipped(const Arguments& arguments) {
+    QStringList ports;
+    for (const QByteArray& port : arguments.values("skip"))
+        ports << QFile::decodeName(port);
+    for (const QByteArray& port : qgetenv("KORVU_SKIP").split(':')) {
+        if (!port.isEmpty())
+            ports << QFile::decodeName(port);
+    }
+    return ports;
+}
+
+QString SkipOptionHelp() {
+    return QStringLiteral(
+        "  --skip PORT   leave this port out, also one the system lists (a name from \"korvu\n"
+        "                ports\" or a device path); may be given more than once. KORVU_SKIP\n"
+        "                leaves out the ports it lists, separated by \":\"\n");
+}
+
 FileArg FileArgument(const Arguments& arguments, int index) {
     return {arguments.positionals().at(index)};
 }

@@ -18,12 +18,20 @@ inline constexpr OptionRule FlowOption{"flow", 0, true};
 inline constexpr OptionRule TraceOption{"trace"};
 inline constexpr OptionRule OutputOption{"output", 'o', true};
 inline constexpr OptionRule VerifyOption{"verify"};
+inline constexpr OptionRule SkipOption{"skip", 0, true};
 
 // The option's value; a usage error where it is missing or empty.
 QByteArray RequiredValue(const QString& command, const Arguments& arguments, const char* name);
 
 // Each --port given, in the order given.
 QStringList PortsGiven(const Arguments& arguments);
+
+// The ports to leave out when every port is asked: each --skip given, then those KORVU_SKIP
+// lists (separated by ":").
+QStringList PortsSkipped(const Arguments& arguments);
+
+// The help text of --skip.
+QString SkipOptionHelp();
 
 // The index-th argument besides the options.
 FileArg FileArgument(const Arguments& arguments, int index);

@@ -48,6 +48,10 @@ are written in hex.
 const char* const Environment = R"TXT(  KORVU_PORT
       The port for read, write, diff and doctor when --port is not given: a name from
       "korvu ports" or a device path. It comes before the port the commander keeps.
+  KORVU_SKIP
+      Ports that find, backup and write --all leave out, separated by ":", as --skip would:
+      names from "korvu ports" or device paths, such as a modem or a device that must not
+      get the byte AA (KORVU_SKIP=ttyS0:/dev/serial/by-id/usb-...).
   XDG_CONFIG_HOME
       Where the commander keeps its settings: $XDG_CONFIG_HOME/korvu-commander/terminal.ini,
       whose port korvu takes when neither --port nor KORVU_PORT names one. Unset, empty or

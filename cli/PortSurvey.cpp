@@ -2,6 +2,7 @@
 
 #include "Causes.h"
 #include "CliError.h"
+#include "ComTypes.h"
 #include "Console.h"
 #include "ConsoleLinkWindow.h"
 #include "ConsoleTrace.h"
@@ -39,11 +40,25 @@ struct Probe {
     std::optional<EComPort> failure;
 };
 
-// The ports the system lists, then the extra ones it does not list already.
-QStringList candidates(const QStringList& extraPorts) {
+// The device a port name leads to, or the name itself where it leads nowhere; a bare name is a
+// device of /dev, as the serial layer takes it.
+QString deviceOf(const QString& port) {
+    const QString path = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}
+
+// The ports the system lists, then the extra ones it does not list already; none of those
+// skipped.
+QStringList candidates(const QStringList& extraPorts, const QStringList& skipped) {
     QStringList names;
     QStringList known;
+    for (const QString& port : skipped)
+        known << port << deviceOf(port);
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (known.contains(info.portName()) || known.contains(info.systemLocation()) ||
+            known.contains(deviceOf(info.systemLocation())))
+            continue;
         names << info.portName();
         known << info.portName() << info.systemLocation();
     }
@@ -59,9 +74,43 @@ QStringList candidates(const QStringList& extraPorts) {
     return names;
 }
 
-void skip(const Probe& probe, const EComPort& failure) {
+// What stands in the way of a port, for the ports of a survey: a cause that keeps several ports
+// shut (not in the group dialout) is explained at the first of them only.
+class SkipNotes {
+public:
+    void skip(const Probe& probe, const EComPort& failure);
+
+private:
+    QStringList m_explained;
+};
+
+void SkipNotes::skip(const Probe& probe, const EComPort& failure) {
+    const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(probe.name, failure);
+    bool told = false;
+    switch (diagnosis.problem()) {
+    case PortDiagnosis::Problem::NotInGroup:
+    case PortDiagnosis::Problem::GroupNotInLogin:
+    case PortDiagnosis::Problem::NoAccess: {
+        // The fix of a mode that lets nobody in (a udev rule) is the same whatever the group.
+        const QString key = diagnosis.problem() == PortDiagnosis::Problem::NoAccess
+                                ? QStringLiteral("mode")
+                                : QStringLiteral("group %1 %2")
+                                      .arg(int(diagnosis.problem()))
+                                      .arg(diagnosis.groupName());
+        told = m_explained.contains(key);
+        m_explained << key;
+        break;
+    }
+    default:
+        break;
+    }
+    if (told) {
+        PrintErr(QStringLiteral("korvu: %1: %2; skipped (as above)")
+                     .arg(probe.shown, PortCause(failure, diagnosis, true)));
+        return;
+    }
     // The cause, and where there is one, what stands in the way on a line of its own.
-    QString cause = PortCause(probe.name, failure);
+    QString cause = PortCause(failure, diagnosis);
     const qsizetype lineEnd = cause.indexOf(u'\n');
     cause.insert(lineEnd < 0 ? cause.size() : lineEnd, QStringLiteral("; skipped"));
     PrintErr(QStringLiteral("korvu: %1: %2").arg(probe.shown, cause));
@@ -81,6 +130,13 @@ QString ShownVersion(const QByteArray& version) {
     return text;
 }
 
+QString NoAnswerHint(const PortOptions& options) {
+    return QStringLiteral("Is the calculator on and ready to link, on a port asked, at %1 baud "
+                          "(--baud)? \"korvu doctor\" says what stands in the way of a port; "
+                          "--skip PORT leaves out one that must not get the byte AA.")
+        .arg(BaudRateToStr(options.baudRate));
+}
+
 void NoteSilentPorts(const PortSurvey& survey) {
     if (survey.silent.isEmpty())
         return;
@@ -91,11 +147,19 @@ void NoteSilentPorts(const PortSurvey& survey) {
         QStringLiteral("korvu: no answer on %1; skipped").arg(shown.join(QStringLiteral(", "))));
 }
 
-PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts) {
-    const QStringList names = candidates(extraPorts);
+PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts,
+                       const QStringList& skipped) {
+    const QStringList names = candidates(extraPorts, skipped);
     if (names.isEmpty())
         throw CliError(ExitCode::CalculatorError,
-                       QStringLiteral("the system lists no serial port; name one with --port"));
+                       skipped.isEmpty()
+                           ? QStringLiteral("the system lists no serial port; name one with --port")
+                           : QStringLiteral("no serial port is left to ask: the system lists "
+                                            "none but those left out; name one with --port"));
+    SkipNotes notes;
+    const auto skip = [&notes](const Probe& probe, const EComPort& failure) {
+        notes.skip(probe, failure);
+    };
 
     std::vector<std::unique_ptr<Probe>> probes;
     // A stop closes every port that is open.
@@ -182,10 +246,18 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
     // has not read yet: give each FF the time to leave (ten bits a byte) and to be taken in.
     if (!survey.answered.isEmpty())
         Delay(int(qCeil(10.0 * 1000.0 / BaudRateValue(options.baudRate))) + DisconnectCarryMs);
-    if (survey.answered.isEmpty())
+    if (survey.answered.isEmpty()) {
+        QStringList askedNames;
+        for (const Probe* probe : asked)
+            askedNames << probe->shown;
         throw CliError(ExitCode::CalculatorError,
-                       QStringLiteral("no calculator answered (%1 of %2 ports asked)")
+                       QStringLiteral("no calculator answered (%1 of %2 ports asked%3)\n  %4")
                            .arg(asked.size())
-                           .arg(names.size()));
+                           .arg(names.size())
+                           .arg(askedNames.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(": ") + askedNames.join(QStringLiteral(", ")))
+                           .arg(NoAnswerHint(options)));
+    }
     return survey;
 }

@@ -1,6 +1,7 @@
 #include "PortDiagnosis.h"
 
 #include "ProgramFile.h"
+#include "SystemAdvice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -323,13 +324,10 @@ QString PortDiagnosis::explanation() const {
                               "ports /dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, ... %2")
             .arg(port, attached);
     case Problem::TakenByBrltty:
-        return QStringLiteral(
-                   "There is no port %1, and brltty (the braille display service) is "
-                   "running: it takes USB serial adapters such as CH340 and CP210x for "
-                   "itself. Stop it with \"sudo systemctl mask --now brltty-udev.service "
-                   "brltty.service\" (or remove the package brltty), then plug the "
-                   "adapter in again.")
-            .arg(port);
+        return QStringLiteral("There is no port %1, and brltty (the braille display service) is "
+                              "running: it takes USB serial adapters such as CH340 and CP210x for "
+                              "itself. %2")
+            .arg(port, BrlttyAdvice());
     case Problem::Vanished:
         return QStringLiteral("The port %1 has gone (the adapter was unplugged or the device hung "
                               "up). Plug the adapter in again, then open the port again.")

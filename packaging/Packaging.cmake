@@ -73,6 +73,10 @@ if(NOT KORVU_DEBIAN_PACKAGE)
       endforeach()
     endif()
   ]])
+  # The package korvu installs the example udev rule as one of its documents (debian/korvu.docs),
+  # at the same place.
+  install(FILES ${KORVU_PACKAGING_DIR}/korvu-calculator.rules
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvu)
   # A package keeps the licence in its copyright file instead.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KORVU_DOC_DIR})
 endif()

@@ -110,11 +110,11 @@ struct Backup {
 
 // The program of every calculator that answers (on the listed ports and extraPorts) into a new
 // file in folder each; unless always, not where the port's newest backup there holds it already.
-ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QByteArray& folder,
-                bool always) {
+ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QStringList& skipped,
+                const QByteArray& folder, bool always) {
     checkFolder(folder);
     NoteFlowControlLoss(line);
-    const PortSurvey survey = SurveyPorts(line, extraPorts);
+    const PortSurvey survey = SurveyPorts(line, extraPorts, skipped);
     NoteSilentPorts(survey);
     QList<PortOptions> ports;
     for (const PortAnswer& answer : survey.answered) {
@@ -175,12 +175,12 @@ ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QB
 ExitCode run(const QString& command, const Arguments& arguments) {
     if (arguments.isSet("dir") && arguments.value("dir").isEmpty())
         UsageError(command, QStringLiteral("empty folder name"));
-    return backUp(LineOptions(command, arguments), PortsGiven(arguments),
+    return backUp(LineOptions(command, arguments), PortsGiven(arguments), PortsSkipped(arguments),
                   arguments.value("dir", "."), arguments.isSet("always"));
 }
 
 const char* const Help =
-    R"TXT(Usage: korvu backup [--port PORT]... [--dir DIR] [--always] [--baud RATE] [--flow MODE] [--trace]
+    R"TXT(Usage: korvu backup [--port PORT]... [--skip PORT]... [--dir DIR] [--always] [OPTIONS]
 
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
@@ -202,8 +202,9 @@ One line per port says where its program went, or on stderr why it did not; port
 answer are skipped and named on stderr, and an odd byte count is pointed out there.
 
 Exit status 0 when the program of every calculator that answered was saved or unchanged, 5
-when none answered, otherwise that of the first port that failed: 4 or 5 for the port or the
-calculator, 3 for a file that could not be made. DIR must be a folder that exists and takes
+when none answered (the ports asked are named, and what to check next), otherwise that of the
+first port that failed: 4 or 5 for the port or the calculator, 3 for a file that could not be
+made. DIR must be a folder that exists and takes
 new files (exit 3, before any port is asked).
 
   --dir DIR     where the files go (default: the current folder)
@@ -216,10 +217,12 @@ new files (exit 3, before any port is asked).
 
 extern const KorvuCommand BackupCommand{
     .name = "backup",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption, AlwaysOption},
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption, AlwaysOption,
+                SkipOption},
     .fewest = 0,
     .most = 0,
     .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},
-    .help = QString::fromUtf8(Help) + QStringLiteral("\nLine options:\n") + LineOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SkipOptionHelp() + QStringLiteral("\nLine options:\n") +
+            LineOptionsHelp(),
     .run = run,
 };

@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "PortDiagnosis.h"
+#include "SystemAdvice.h"
+#include "SystemNotes.h"
 #include "TComPort.h"
 
 #include <QFile>
@@ -27,8 +29,13 @@ bool examine(const QString& port) {
     const PortDiagnosis diagnosis = PortDiagnosis::Diagnose(port, failure);
     for (const QString& line : diagnosis.report())
         PrintOut(QStringLiteral("  ") + line);
+    const SystemNotes system = NotesOnSystem(diagnosis);
+    for (const QString& line : system.report)
+        PrintOut(QStringLiteral("  ") + line);
     if (!failure) {
         PrintOut(QStringLiteral("  open: ok"));
+        for (const QString& line : system.advice)
+            PrintOut(QStringLiteral("  => ") + line);
         return true;
     }
     // The cause, then what stands in the way on a line of its own.
@@ -36,6 +43,8 @@ bool examine(const QString& port) {
     PrintOut(QStringLiteral("  open: fails: ") + cause.constFirst());
     for (const QString& line : cause.mid(1))
         PrintOut(QStringLiteral("  => ") + line.trimmed());
+    for (const QString& line : system.advice)
+        PrintOut(QStringLiteral("  => ") + line);
     return false;
 }
 
@@ -57,7 +66,8 @@ ExitCode examineAll(const QStringList& ports) {
                 : QStringLiteral("Attached: ") + diagnosis.attached().join(QStringLiteral(", ")));
         if (diagnosis.brlttyRunning())
             PrintOut(QStringLiteral("brltty (the braille display service) is running: it takes "
-                                    "USB serial adapters such as CH340 and CP210x for itself."));
+                                    "USB serial adapters such as CH340 and CP210x for itself. ") +
+                     BrlttyAdvice());
         return ExitCode::PortError;
     }
     bool allOpen = true;
@@ -87,11 +97,14 @@ the way of using it:
   held by    other processes that have the device open, where this user can see them
   by-id      the stable names of the adapter under /dev/serial/by-id
   brltty     whether the braille display service runs (it takes CH340 and CP210x adapters)
+  ModemManager  whether it runs, and whether a udev rule (ID_MM_DEVICE_IGNORE) keeps it
+                off the port: it probes new adapters as modems
 
 Then, unless its lock file stands in the way, it opens the port (no byte is sent) and, where
 that fails, says why and what to do:
 "sudo adduser USER dialout" and logging in again, the command that removes a lock file left
-by an ended program, the program that holds the port, how to stop brltty. Exit status 0 when
+by an ended program, the program that holds the port, how to stop brltty, the example udev
+rule for a port that only root may open and for keeping ModemManager off. Exit status 0 when
 every port opens, 4 when one does not (or none is there).
 
   --port PORT   a port to look at; may be given more than once

@@ -7,14 +7,15 @@
 namespace {
 
 ExitCode run(const QString& command, const Arguments& arguments) {
-    const PortSurvey survey = SurveyPorts(LineOptions(command, arguments), PortsGiven(arguments));
+    const PortSurvey survey = SurveyPorts(LineOptions(command, arguments), PortsGiven(arguments),
+                                          PortsSkipped(arguments));
     for (const PortAnswer& answer : survey.answered)
         PrintOut(ShownPort(answer.port) + QStringLiteral("  ") + ShownVersion(answer.version));
     return ExitCode::Ok;
 }
 
 const char* const Help =
-    R"TXT(Usage: korvu find [--port PORT]... [--baud RATE] [--flow MODE] [--trace]
+    R"TXT(Usage: korvu find [--port PORT]... [--skip PORT]... [--baud RATE] [--flow MODE] [--trace]
 
 Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
 system lists, and to each PORT given, so use it only where no other device minds that byte.
@@ -27,7 +28,8 @@ with the answer, escaped and cut to 64 characters:
 A port that cannot be opened (held by another program, no permission) or whose output is held
 back is named on stderr and skipped, and so is a line that echoes the byte AA (a loopback
 cable), answers with no text (a wrong baud rate) or sends without being asked (a GPS, a
-modem). Exit status 0 when one port answered or more, 5 when none did.
+modem). Exit status 0 when one port answered or more, 5 when none did; then the ports
+asked are named, and what to check next.
 
   --port PORT   one more port to ask, also one the system does not list (a pseudo-terminal);
                 may be given more than once
@@ -37,10 +39,11 @@ modem). Exit status 0 when one port answered or more, 5 when none did.
 
 extern const KorvuCommand FindCommand{
     .name = "find",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption},
+    .options = {PortOption, BaudOption, FlowOption, TraceOption, SkipOption},
     .fewest = 0,
     .most = 0,
     .listed = {{"find", "which port the calculator is on (sends AA to every port)"}},
-    .help = QString::fromUtf8(Help) + QStringLiteral("\nLine options:\n") + LineOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SkipOptionHelp() + QStringLiteral("\nLine options:\n") +
+            LineOptionsHelp(),
     .run = run,
 };

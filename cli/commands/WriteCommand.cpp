@@ -67,7 +67,8 @@ void refuseTwice(const QString& command, const QStringList& ports) {
 // answers (the listed ones and ports); one line per port, and the exit status of the first that
 // failed.
 ExitCode writeToPorts(const QString& command, const PortOptions& line, const QStringList& ports,
-                      bool all, const FileArg& input, WriteChecks checks) {
+                      const QStringList& skipped, bool all, const FileArg& input,
+                      WriteChecks checks) {
     const bool verify = checks.verify;
     if (!all)
         refuseTwice(command, ports);
@@ -80,7 +81,7 @@ ExitCode writeToPorts(const QString& command, const PortOptions& line, const QSt
         return options;
     };
     if (all) {
-        const PortSurvey survey = SurveyPorts(line, ports);
+        const PortSurvey survey = SurveyPorts(line, ports, skipped);
         NoteSilentPorts(survey);
         for (const PortAnswer& answer : survey.answered)
             targets << target(answer.port);
@@ -123,16 +124,18 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     const WriteChecks checks{arguments.isSet("verify"), arguments.isSet("allow-empty")};
     // Several ports, or every port that answers: each with its own transfer, all at once.
     const QStringList ports = PortsGiven(arguments);
+    if (arguments.isSet("skip") && !arguments.isSet("all"))
+        UsageError(command, QStringLiteral("--skip goes with --all"));
     if (arguments.isSet("all") || ports.size() > 1)
-        return writeToPorts(command, LineOptions(command, arguments), ports, arguments.isSet("all"),
-                            input, checks);
+        return writeToPorts(command, LineOptions(command, arguments), ports,
+                            PortsSkipped(arguments), arguments.isSet("all"), input, checks);
     return writeProgram(PortOptionsOf(command, arguments), input, checks);
 }
 
 const char* const Help =
     R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--allow-empty] [--trace] FILE.kvu
        korvu write --port PORT --port PORT... [OPTIONS] FILE.kvu
-       korvu write --all [--port PORT]... [OPTIONS] FILE.kvu
+       korvu write --all [--port PORT]... [--skip PORT]... [OPTIONS] FILE.kvu
 
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
@@ -159,7 +162,12 @@ first port, in the order given, that failed.
   --all      write to every port where a calculator answers. This sends the byte AA
              (Connect) to every serial port the system lists, and to each PORT given, as
              "korvu find" does, so use it only where no other device minds that byte. Ports
-             that do not answer are skipped and named on stderr; none answering is exit 5
+             that do not answer are skipped and named on stderr; none answering is exit 5,
+             with the ports asked named and what to check next
+  --skip PORT
+             with --all: leave this port out, also one the system lists (a name from
+             "korvu ports" or a device path); may be given more than once. KORVU_SKIP
+             leaves out the ports it lists, separated by ":"
 )TXT";
 
 } // namespace
@@ -167,7 +175,7 @@ first port, in the order given, that failed.
 extern const KorvuCommand WriteCommand{
     .name = "write",
     .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption, AllOption,
-                AllowEmptyOption},
+                AllowEmptyOption, SkipOption},
     .fewest = 1,
     .most = 1,
     .listed = {{"write --port PORT FILE.kvu", "write a program file into the calculator"},

@@ -45,7 +45,7 @@ _korvu() {
     fi
 
     case $prev in
-    --port)
+    --port | --skip)
         local IFS=$'\n'
         COMPREPLY=($(compgen -W "$(_korvu_ports)" -- "$cur"))
         # A device path: any file.
@@ -77,10 +77,10 @@ _korvu() {
     local options
     case $command in
     ports | list | codes) options="--help" ;;
-    find) options="--port --baud --flow --trace --help" ;;
+    find) options="--port --baud --flow --trace --skip --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
-    write) options="--port --baud --flow --trace --verify --all --allow-empty --help" ;;
-    backup) options="--port --baud --flow --trace --dir --always --help" ;;
+    write) options="--port --baud --flow --trace --verify --all --allow-empty --skip --help" ;;
+    backup) options="--port --baud --flow --trace --dir --always --skip --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;

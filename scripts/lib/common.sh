@@ -27,6 +27,18 @@ korvu_missing_packages() {
   done
 }
 
+# korvu_run_build_depends CONTROL: prints the Build-Depends of the file (debian/control) that a
+# build needs without its tests and without packaging, one relation a line as written there
+# ("cmake (>= 3.25)"): those marked <!nocheck> and debhelper are left out.
+korvu_run_build_depends() {
+  awk '
+    /^Build-Depends:/ { field = 1; sub(/^Build-Depends:/, ""); }
+    field && /^[^ #]/ && !/^Build-Depends:/ { field = 0 }
+    field && !/^#/ { print }
+  ' "$1" | tr ',' '\n' | sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' |
+    grep -v -e '^$' -e '<!nocheck>' -e '^debhelper'
+}
+
 # korvu_apt_get ARG...: apt-get as root (through sudo when not root), without questions. It waits
 # up to 10 minutes for another apt or dpkg run to finish instead of failing at once. Its output
 # goes where the caller's goes.

@@ -59,23 +59,65 @@ bool catches(qint64 pid, int signalNumber) {
 } // namespace
 
 TEST(StartArguments, AreReadBeforeQtStarts) {
+    using Args = std::vector<std::string>;
     struct Case {
         std::vector<const char*> args;
         std::optional<int> exitCode;
         std::optional<std::string> file;
         std::string outputStart;
+        Args qt; // what QApplication is given
+        std::optional<std::string> platform = std::nullopt;
     };
     const Case cases[] = {
-        {{}, std::nullopt, std::nullopt, ""},
-        {{"prog.kvu"}, std::nullopt, "prog.kvu", ""},
-        {{"--", "--help"}, std::nullopt, "--help", ""},
-        {{"-"}, std::nullopt, "-", ""},
-        {{"--help"}, 0, std::nullopt, "Usage: korvu-commander [FILE.kvu]\n"},
-        {{"-h", "x.kvu"}, 0, std::nullopt, "Usage: korvu-commander"},
-        {{"--version"}, 0, std::nullopt, "korvu-commander 0.3\n"},
-        {{"--verbose"}, 2, std::nullopt, "korvu-commander: unknown option '--verbose'\nUsage:"},
-        {{"-platform", "xcb"}, 2, std::nullopt, "korvu-commander: unknown option '-platform'"},
-        {{"a.kvu", "b.kvu"}, 2, std::nullopt, "korvu-commander: only one FILE"},
+        {{}, std::nullopt, std::nullopt, "", {}},
+        {{"prog.kvu"}, std::nullopt, "prog.kvu", "", {}},
+        {{"--", "--help"}, std::nullopt, "--help", "", {}},
+        {{"--", "-reverse"}, std::nullopt, "-reverse", "", {}},
+        {{"-"}, std::nullopt, "-", "", {}},
+        {{"--help"}, 0, std::nullopt, "Usage: korvu-commander [FILE.kvu]\n", {}},
+        {{"-h", "x.kvu"}, 0, std::nullopt, "Usage: korvu-commander", {}},
+        {{"--version"}, 0, std::nullopt, "korvu-commander 0.3\n", {}},
+        {{"--verbose"}, 2, std::nullopt, "korvu-commander: unknown option '--verbose'\nUsage:", {}},
+        {{"a.kvu", "b.kvu"}, 2, std::nullopt, "korvu-commander: only one FILE", {}},
+        // Qt's options, with their values, go to Qt and nowhere else.
+        {{"-style", "fusion"}, std::nullopt, std::nullopt, "", {"-style", "fusion"}},
+        {{"-style=fusion", "p.kvu"}, std::nullopt, "p.kvu", "", {"-style=fusion"}},
+        {{"--stylesheet", "a.qss"}, std::nullopt, std::nullopt, "", {"--stylesheet", "a.qss"}},
+        {{"-platform", "offscreen", "p.kvu"},
+         std::nullopt,
+         "p.kvu",
+         "",
+         {"-platform", "offscreen"},
+         "offscreen"},
+        {{"-reverse", "-qwindowgeometry", "640x480+10+10", "-qwindowtitle", "p.kvu", "x.kvu"},
+         std::nullopt,
+         "x.kvu",
+         "",
+         {"-reverse", "-qwindowgeometry", "640x480+10+10", "-qwindowtitle", "p.kvu"}},
+        {{"-widgetcount", "-qmljsdebugger=port:1234", "-platformtheme", "gtk3"},
+         std::nullopt,
+         std::nullopt,
+         "",
+         {"-widgetcount", "-qmljsdebugger=port:1234", "-platformtheme", "gtk3"}},
+        {{"-session", "s1", "-display", ":1", "-geometry", "+0+0", "-plugin", "evdevmouse"},
+         std::nullopt,
+         std::nullopt,
+         "",
+         {"-session", "s1", "-display", ":1", "-geometry", "+0+0", "-plugin", "evdevmouse"}},
+        // Only the forms Qt reads itself.
+        {{"-platform=xcb"}, 2, std::nullopt, "korvu-commander: unknown option '-platform=xcb'", {}},
+        {{"-reverse=1"}, 2, std::nullopt, "korvu-commander: unknown option '-reverse=1'", {}},
+        {{"-qmljsdebugger"},
+         2,
+         std::nullopt,
+         "korvu-commander: unknown option '-qmljsdebugger'",
+         {}},
+        {{"-styles", "x"}, 2, std::nullopt, "korvu-commander: unknown option '-styles'", {}},
+        {{"p.kvu", "-style"},
+         2,
+         std::nullopt,
+         "korvu-commander: option '-style' needs a value",
+         {}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"korvu-commander"};
@@ -85,7 +127,35 @@ TEST(StartArguments, AreReadBeforeQtStarts) {
         EXPECT_EQ(parsed.exitCode, c.exitCode) << label;
         EXPECT_EQ(parsed.file, c.file) << label;
         EXPECT_EQ(parsed.output.substr(0, c.outputStart.size()), c.outputStart) << label;
+        if (!c.exitCode) {
+            EXPECT_EQ(parsed.qtArguments, c.qt) << label;
+            EXPECT_EQ(parsed.platform, c.platform) << label;
+        }
     }
+}
+
+// Qt's options reach Qt: the window starts with them (-platform counts as a display, as
+// QT_QPA_PLATFORM does), and Qt itself judges the style named.
+TEST(StartArguments, QtOptionsReachQt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString exe = dir.filePath("korvu-commander");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(exe, {"-platform", "offscreen", "-style", "no-such-style", "-reverse", "-qwindowtitle",
+                  "T"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Started and still up: the options were taken, not refused with status 2.
+    EXPECT_FALSE(p.waitForFinished(1500)) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("'no-such-style'"));
 }
 
 TEST(StartArguments, HelpAndVersionNeedNoDisplay) {

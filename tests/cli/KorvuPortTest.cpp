@@ -414,3 +414,82 @@ TEST(KorvuPort, APortThatVanishesDuringATransferIsNamedWithTheFix) {
         << read.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("p.kvu")));
 }
+
+// find, backup and write --all leave out the ports --skip and KORVU_SKIP name, by any name that
+// leads to the same device, and send them nothing; where no calculator answers they name the
+// ports asked and what to check next.
+TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNextStep) {
+    Calculator kept, byOption, byLink, byVariable;
+    for (Calculator* c : {&kept, &byOption, &byLink, &byVariable})
+        c->sim.setSilent(true);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("calculator");
+    ASSERT_EQ(::symlink(QFile::encodeName(byLink.device()).constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    const QString file = dir.filePath("p.kvu");
+    ASSERT_TRUE(writeFile(file, Program));
+    const QString ports =
+        QStringLiteral("--port %1 --port %2 --port %3 --port %4 --skip %2 --skip %5")
+            .arg(kept.device(), byOption.device(), byLink.device(), byVariable.device(), link);
+    const QString variable =
+        QStringLiteral("KORVU_SKIP=/dev/korvu-none::%1 ").arg(byVariable.device());
+    const QString commands[] = {
+        QStringLiteral("find ") + ports,
+        QStringLiteral("backup --dir %1 ").arg(dir.path()) + ports,
+        QStringLiteral("write --all %1 ").arg(ports) + file,
+        QStringLiteral("find --baud 2400 ") + ports,
+    };
+    int asked = 0;
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        const KorvuRun run = runShell(variable + QStringLiteral("\"$KORVU\" ") + command);
+        ++asked;
+        EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+        const QRegularExpression summary(
+            QStringLiteral("korvu: no calculator answered \\(\\d+ of \\d+ ports asked: ([^)]*)\\)\n"
+                           "  Is the calculator on and ready to link, on a port asked, at (\\d+) "
+                           "baud \\(--baud\\)\\? \"korvu doctor\" says what stands in the way of a "
+                           "port; --skip PORT leaves out one that must not get the byte AA.\n"));
+        const QRegularExpressionMatch match = summary.match(run.err);
+        ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
+        const QStringList named = match.captured(1).split(QStringLiteral(", "));
+        EXPECT_TRUE(named.contains(kept.device())) << run.err.toStdString();
+        EXPECT_EQ(match.captured(2), command.contains("2400") ? "2400" : "9600");
+        for (const Calculator* c : {&byOption, &byLink, &byVariable})
+            EXPECT_FALSE(run.err.contains(c->device())) << run.err.toStdString();
+        EXPECT_EQ(kept.sim.received(), QByteArray(asked, '\xAA'));
+    }
+    for (const Calculator* c : {&byOption, &byLink, &byVariable})
+        EXPECT_EQ(c->sim.received(), QByteArray()) << c->device().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.kvu"}, QDir::Files), QStringList{"p.kvu"});
+
+    // Only where every port is asked.
+    const KorvuRun single = runKorvu({"write", "--port", kept.device(), "--skip", link, file});
+    EXPECT_EQ(single.exitCode, 2);
+    EXPECT_TRUE(single.err.startsWith("korvu: --skip goes with --all\n"))
+        << single.err.toStdString();
+}
+
+// Ports kept shut for the same reason are each named, and the reason and its fix are said once
+// (the system's own ports, asked first, may be the first of them).
+TEST(KorvuPort, APermissionProblemOfSeveralPortsIsExplainedOnce) {
+    Calculator first, second;
+    const bool root = ::geteuid() == 0;
+    for (const Calculator* c : {&first, &second})
+        setMode(c->device(), root ? 0600 : 0);
+    const KorvuRun find = runUnprivileged(
+        QStringLiteral("find --port %1 --port %2").arg(first.device(), second.device()));
+    EXPECT_EQ(find.exitCode, 5);
+    for (const Calculator* c : {&first, &second})
+        EXPECT_TRUE(find.err.contains(
+            QStringLiteral("korvu: %1: cannot open: permission denied").arg(c->device())))
+            << find.err.toStdString();
+    EXPECT_TRUE(find.err.contains(QStringLiteral("korvu: %1: cannot open: permission denied; "
+                                                 "skipped (as above)\n")
+                                      .arg(second.device())))
+        << find.err.toStdString();
+    EXPECT_EQ(find.err.count(QStringLiteral("may not read and write it. A udev rule")), 1)
+        << find.err.toStdString();
+    EXPECT_TRUE(find.err.contains("korvu: no calculator answered (")) << find.err.toStdString();
+}

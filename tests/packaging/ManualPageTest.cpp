@@ -4,7 +4,10 @@
 #include "HelpTexts.h"
 #include "NoticeTexts.h"
 #include "SimulatorHelp.h"
+#include "StepGrid.h"
+#include "SystemAdvice.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -121,4 +124,39 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
     // The journal of the line by its key and its menu entry.
     EXPECT_TRUE(commander.contains(
         QStringLiteral("Ctrl+L, or \"Leitungsprotokoll...\" in the grid's context menu")));
+}
+
+// One advice about brltty wherever it is given: the manual page, the README and README.Debian
+// (doctor and the window's box print it from the same place as the page).
+TEST(ManualPages, TheBrlttyAdviceIsTheSameEverywhere) {
+    const QString command = BrlttyStopCommand();
+    const auto source = [](const char* name) {
+        QFile file(QStringLiteral(KORVU_SOURCE_DIR "/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return words(QString::fromUtf8(file.readAll()).remove(u'`'));
+    };
+    const struct {
+        const char* name;
+        QString text;
+    } places[] = {
+        {"korvu-commander(1)", words(render("korvu-commander").text)},
+        {"README.md", source("README.md")},
+        {"debian/README.Debian", source("debian/README.Debian")},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        EXPECT_TRUE(place.text.contains(command));
+        EXPECT_FALSE(place.text.contains(QStringLiteral("systemctl stop brltty")));
+    }
+    EXPECT_TRUE(words(render("korvu-commander").text).contains(words(BrlttyAdvice())));
+}
+
+// The page says what Clear makes, as the program makes it.
+TEST(ManualPages, TheCommanderPageSaysWhatClearMakes) {
+    const QString page = words(render("korvu-commander").text);
+    EXPECT_TRUE(page.contains(QStringLiteral("Clear replaces the program in memory with %1 steps "
+                                             "of code 00 (NOP)")
+                                  .arg(ClearedProgram().size() / 2)))
+        << page.toStdString();
+    EXPECT_EQ(ClearedProgram(), QByteArray(ClearedProgram().size(), '\0'));
 }

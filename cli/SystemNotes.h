@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ModemManagerCheck.h"
+#include "PortDiagnosis.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+// What korvu doctor adds about the system to its report on a port: whether ModemManager may
+// probe it, and for a port that only root may open, the example udev rule by its path.
+struct SystemNotes {
+    QStringList report; // "name: value" lines
+    QStringList advice; // what to do, a sentence each
+};
+
+SystemNotes NotesOnSystem(const PortDiagnosis& diagnosis, const ModemManagerSources& sources = {},
+                          const QString& programFolder = QCoreApplication::applicationDirPath());
