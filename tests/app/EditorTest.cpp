@@ -259,10 +259,10 @@ TEST_F(EditorFixture, CtrlReturnReplacesTheProgramAndItsTextIsKept) {
     const QByteArray kept = Commented + "; checked\n";
     EXPECT_EQ(form->Values.ProgramImage.toHex(), CommentedProgram.toHex());
     AnswerNextFileDialog(files.filePath("kept.txt"));
-    form->StringGrid1->actions().at(2)->trigger(); // Save listing as...
+    GridAction(*form, "Save listing as...")->trigger();
     EXPECT_EQ(contentOf(files.filePath("kept.txt")), kept);
     form->StringGrid1->clearSelection();
-    form->StringGrid1->actions().at(0)->trigger(); // Copy listing, the whole program
+    GridAction(*form, "Copy listing")->trigger(); // the whole program
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), kept);
 
     // Another program, by Clear: its own listing.
