@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BusyCursor.h"
+#include "DesignControls.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
@@ -20,14 +21,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 
 namespace {
@@ -35,49 +33,6 @@ namespace {
 const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
 // A program file larger than this is refused without being read further.
 constexpr qint64 ProgramReadLimit = 1 << 20;
-
-// The design's face was "MS Sans Serif" at 8 points; these are its closest relatives.
-QFont designFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(left, top, 75, 25);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
-QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height) {
-    auto* box = new QGroupBox(caption, parent);
-    // The classic style draws the caption on the frame, as desktop users know group boxes;
-    // it applies to the box alone, its controls keep the application's style.
-    static QStyle* const classic = QStyleFactory::create(QStringLiteral("Windows"));
-    if (classic)
-        box->setStyle(classic);
-    box->setObjectName(name);
-    box->setGeometry(left, top, width, height);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    TForm1::SetLabelText(label, caption);
-    return label;
-}
 
 } // namespace
 
@@ -108,32 +63,32 @@ void TForm1::buildDesign() {
                                        [this](const std::function<void()>& step) { react(step); });
     connect(m_link.get(), &LinkCommands::Ended, this, &TForm1::linkCommandEnded);
     setWindowTitle(QStringLiteral("Korvu Commander V 0.2"));
-    setFont(designFont());
+    setFont(DesignFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     resize(411, 428);
 
-    GroupBox1 = makeGroupBox(this, "GroupBox1", "UART", 24, 24, 121, 113);
-    Button_Settings = makeButton(GroupBox1, "Button_Settings", "Settings", 22, 24);
-    Button_Open = makeButton(GroupBox1, "Button_Open", "Open", 22, 64);
+    GroupBox1 = MakeGroupBox(this, "GroupBox1", "UART", 24, 24, 121, 113);
+    Button_Settings = MakeButton(GroupBox1, "Button_Settings", "Settings", 22, 24);
+    Button_Open = MakeButton(GroupBox1, "Button_Open", "Open", 22, 64);
 
-    GroupBox2 = makeGroupBox(this, "GroupBox2", "Korvu", 24, 168, 121, 241);
-    Button1 = makeButton(GroupBox2, "Button1", "Connect", 22, 24);
-    Button3 = makeButton(GroupBox2, "Button3", "Read", 22, 64);
-    Button4 = makeButton(GroupBox2, "Button4", "Write", 22, 104);
-    Label3 = makeLabel(GroupBox2, "Label3", "PC:", 22, 152);
-    Label4 = makeLabel(GroupBox2, "Label4", QString(), 45, 152);
-    Button2 = makeButton(GroupBox2, "Button2", "Disconnect", 22, 185);
-    Label2 = makeLabel(GroupBox2, "Label2", "Vers.:", 22, 216);
-    Label1 = makeLabel(GroupBox2, "Label1", QString(), 55, 216);
+    GroupBox2 = MakeGroupBox(this, "GroupBox2", "Korvu", 24, 168, 121, 241);
+    Button1 = MakeButton(GroupBox2, "Button1", "Connect", 22, 24);
+    Button3 = MakeButton(GroupBox2, "Button3", "Read", 22, 64);
+    Button4 = MakeButton(GroupBox2, "Button4", "Write", 22, 104);
+    Label3 = MakeLabel(GroupBox2, "Label3", "PC:", 22, 152);
+    Label4 = MakeLabel(GroupBox2, "Label4", QString(), 45, 152);
+    Button2 = MakeButton(GroupBox2, "Button2", "Disconnect", 22, 185);
+    Label2 = MakeLabel(GroupBox2, "Label2", "Vers.:", 22, 216);
+    Label1 = MakeLabel(GroupBox2, "Label1", QString(), 55, 216);
     for (QPushButton* link : {Button1, Button2, Button3, Button4})
         link->setEnabled(false);
 
-    GroupBox3 = makeGroupBox(this, "GroupBox3", "Program", 168, 24, 217, 385);
-    Button5 = makeButton(GroupBox3, "Button5", "Save", 22, 24);
-    Button6 = makeButton(GroupBox3, "Button6", "Load", 120, 24);
-    Button8 = makeButton(GroupBox3, "Button8", "Clear", 22, 64);
-    Button7 = makeButton(GroupBox3, "Button7", "ASM", 120, 64);
+    GroupBox3 = MakeGroupBox(this, "GroupBox3", "Program", 168, 24, 217, 385);
+    Button5 = MakeButton(GroupBox3, "Button5", "Save", 22, 24);
+    Button6 = MakeButton(GroupBox3, "Button6", "Load", 120, 24);
+    Button8 = MakeButton(GroupBox3, "Button8", "Clear", 22, 64);
+    Button7 = MakeButton(GroupBox3, "Button7", "ASM", 120, 64);
     StringGrid1 = new TStringGrid(GroupBox3);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(3, 125, 217, 257);
