@@ -162,6 +162,8 @@ TEST_F(SimulatorTest, WriteStoresTheBytesAfterTheCommandUntilTheLineIsQuiet) {
         QSignalSpy stored(&sim, &KorvuSimulator::programStored);
         QSignalSpy ignored(&sim, &KorvuSimulator::byteIgnored);
         send("S");
+        // The pause counts from when the calculator has taken "S" in, as its own clock does.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.received() == "S"; }, 2000));
         QTest::qWait(c.pauseMs);
         if (!c.sent.isEmpty())
             send(c.sent);
