@@ -7,7 +7,6 @@
 #include "NoticeTexts.h"
 #include "SettingsLocation.h"
 #include "SystemAdvice.h"
-#include "WindowActions.h"
 
 #include <cerrno>
 
@@ -219,7 +218,7 @@ QList<CommanderMessage> CommanderMessages() {
         one(stepNamed, XonXoffInProgram),
         one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),
         one(NoticeText(Notice::NoProgramInText), NoProgramInText),
-        one(OneFileNotice, OneFile),
+        one(NoticeText(Notice::OneFileOnly), OneFile),
         one(WithFullStop(openError(13)), OpenFailed),
         one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()), ConfigureFailed),
         {{WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()),

@@ -99,7 +99,3 @@ QMessageBox::StandardButton AskBox(const QString& caption, const QString& text,
     QAbstractButton* const clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : escapeButton;
 }
-
-void ShowNotice(const QString& text) {
-    ShowBox(BoxKind::Notice, QStringLiteral("Error"), text);
-}

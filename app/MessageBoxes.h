@@ -15,9 +15,6 @@ enum class BoxKind {
 void ShowBox(BoxKind kind, const QString& caption, const QString& text,
              const QString& details = {});
 
-// The tool's notice: "Error" as caption, the text, OK.
-void ShowNotice(const QString& text);
-
 // A question in a modal box with a warning icon: the buttons offered, the one Enter takes and
 // the one Escape and the close box take. Returns the button that answered it.
 QMessageBox::StandardButton AskBox(const QString& caption, const QString& text,

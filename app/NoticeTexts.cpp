@@ -40,10 +40,12 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
                               "ankommen!");
     case Notice::NoProgramInText:
         return QStringLiteral("Kein Programm im Text.");
+    case Notice::OneFileOnly:
+        return QStringLiteral("Bitte nur eine Datei ablegen");
     }
     return QString();
 }
 
 void ShowNoticeBox(Notice notice, const QList<int>& steps) {
-    ShowNotice(NoticeText(notice, steps));
+    ShowBox(BoxKind::Notice, QStringLiteral("Error"), NoticeText(notice, steps));
 }

@@ -3,7 +3,7 @@
 #include "ListingEdit.h"
 #include "ListingHighlighter.h"
 #include "NoticeTexts.h"
-#include "Step.h"
+#include "ProgramSize.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>

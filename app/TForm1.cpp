@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BusyCursor.h"
+#include "ClearedProgram.h"
 #include "DesignControls.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
@@ -10,7 +11,7 @@
 #include "ProgramFile.h"
 #include "ProgramHistory.h"
 #include "ProgramQuestions.h"
-#include "Step.h"
+#include "ProgramSize.h"
 #include "TComPort.h"
 #include "TFileDialog.h"
 #include "TSetupDialog.h"

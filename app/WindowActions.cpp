@@ -9,12 +9,11 @@
 #include "LinkCommands.h"
 #include "Listing.h"
 #include "ListingPrint.h"
-#include "MessageBoxes.h"
 #include "PrintableBytes.h"
 #include "ProgramEditor.h"
 #include "ProgramFile.h"
 #include "ProgramHistory.h"
-#include "Step.h"
+#include "ProgramSize.h"
 #include "TFileDialog.h"
 #include "TForm1.h"
 #include "TStringGrid.h"
@@ -290,7 +289,7 @@ void WindowActions::SavePdfAs() {
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {
     if (urls.size() != 1) {
-        ::ShowNotice(OneFileNotice);
+        m_window.ShowNotice(Notice::OneFileOnly);
         return;
     }
     const QString path = urls.first().toLocalFile();

@@ -87,5 +87,3 @@ private:
     QByteArray m_editedProgram;
     QByteArray m_editedText;
 };
-
-inline const QString OneFileNotice = QStringLiteral("Bitte nur eine Datei ablegen");

@@ -5,8 +5,8 @@
 #include "ConsoleTrace.h"
 #include "Delay.h"
 #include "ProgramFiles.h"
+#include "ProgramSize.h"
 #include "Progress.h"
-#include "Step.h"
 
 #include <QEventLoop>
 #include <QtMath>

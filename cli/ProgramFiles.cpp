@@ -4,7 +4,7 @@
 #include "CliError.h"
 #include "Console.h"
 #include "ProgramFile.h"
-#include "Step.h"
+#include "ProgramSize.h"
 
 #include <QFileInfo>
 

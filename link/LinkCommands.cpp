@@ -1,6 +1,6 @@
 #include "LinkCommands.h"
 
-#include "Step.h"
+#include "ProgramSize.h"
 #include "TComPort.h"
 
 #include <utility>

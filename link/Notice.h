@@ -10,4 +10,5 @@ enum class Notice {
     XonXoffInProgram,  // Write under Software flow: the program holds XON/XOFF bytes
     XonXoffLostOnRead, // Read under Software flow: such bytes cannot have arrived
     NoProgramInText,   // a pasted or dropped text holds no step
+    OneFileOnly,       // more than one file dropped on the window at once
 };

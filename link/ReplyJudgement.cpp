@@ -30,13 +30,6 @@ ReplyVerdict JudgeConnectReply(const QByteArray& reply) {
     return ReplyVerdict::Answer;
 }
 
-ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict) {
-    if (connectVerdict == ReplyVerdict::Echo && !reply.isEmpty() &&
-        quint8(reply.front()) == LinkCommands::ReadByte)
-        return ReplyVerdict::Echo;
-    return ReplyVerdict::Answer;
-}
-
 bool LineTalksUnasked(const QList<Arrival>& arrivals) {
     qint64 last = 0;
     bool seen = false;

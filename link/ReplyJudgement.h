@@ -18,10 +18,6 @@ enum class ReplyVerdict {
 // may stand in it, but at least one visible character.
 ReplyVerdict JudgeConnectReply(const QByteArray& reply);
 
-// Read's reply. A program may hold any byte, "R" first included: only after a Connect whose
-// reply was an echo does a reply that begins with "R" tell of an echo too.
-ReplyVerdict JudgeReadReply(const QByteArray& reply, ReplyVerdict connectVerdict);
-
 // When bytes arrived, in milliseconds from the moment the command byte went out (negative:
 // before it), and how many.
 struct Arrival {

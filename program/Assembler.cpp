@@ -5,7 +5,7 @@
 #include "MnemonicGuess.h"
 #include "MnemonicTable.h"
 #include "PrintableBytes.h"
-#include "Step.h"
+#include "ProgramSize.h"
 
 #include <algorithm>
 #include <optional>

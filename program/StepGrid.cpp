@@ -2,7 +2,6 @@
 
 #include "HexCodec.h"
 #include "MnemonicTable.h"
-#include "Step.h"
 
 int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form) {
     const int steps = static_cast<int>(qMin<qsizetype>(hexImage.size() / 4, StepRows));
@@ -21,8 +20,4 @@ int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form) {
             grid.setCell(col, r, QString());
     }
     return steps;
-}
-
-QByteArray ClearedProgram() {
-    return QByteArray(MaxProgramBytes, '\0');
 }

@@ -20,6 +20,3 @@ constexpr int StepRows = 100;
 // most 100) in rows 1..n, every row below them empty, so no step of an earlier program stays in
 // view. A trailing odd byte is no step and shows nowhere. Returns n, the steps shown.
 int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form);
-
-// Clear's program: 100 steps of zeros.
-QByteArray ClearedProgram();

@@ -143,6 +143,20 @@ void KorvuSimulator::handleBytes(const QByteArray& bytes) {
     }
 }
 
+QString KorvuSimulator::commandName(quint8 command) {
+    switch (command) {
+    case ConnectCommand:
+        return QStringLiteral("Connect (0xAA)");
+    case ReadCommand:
+        return QStringLiteral("Read (0x52)");
+    case WriteCommand:
+        return QStringLiteral("Write (0x53)");
+    case DisconnectCommand:
+        return QStringLiteral("Disconnect (0xFF)");
+    }
+    return QStringLiteral("0x%1").arg(command, 2, 16, QLatin1Char('0'));
+}
+
 void KorvuSimulator::handleCommand(quint8 command) {
     switch (command) {
     case ConnectCommand:

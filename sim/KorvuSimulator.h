@@ -29,6 +29,9 @@ public:
     static constexpr char ExtraReplyByte = char(0xEE);
 
     static QByteArray defaultVersion() { return QByteArrayLiteral("KORVU 1.0"); }
+    // A command byte as the simulator's reports name it, e.g. "Read (0x52)"; any other byte in
+    // hexadecimal.
+    static QString commandName(quint8 command);
 
     explicit KorvuSimulator(QObject* parent = nullptr);
     ~KorvuSimulator() override;

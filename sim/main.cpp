@@ -44,20 +44,6 @@ bool parseNumber(const QString& text, int minimum, int* value) {
     return ok && *value >= minimum;
 }
 
-QString commandName(quint8 command) {
-    switch (command) {
-    case KorvuSimulator::ConnectCommand:
-        return QStringLiteral("Connect (0xAA)");
-    case KorvuSimulator::ReadCommand:
-        return QStringLiteral("Read (0x52)");
-    case KorvuSimulator::WriteCommand:
-        return QStringLiteral("Write (0x53)");
-    case KorvuSimulator::DisconnectCommand:
-        return QStringLiteral("Disconnect (0xFF)");
-    }
-    return QStringLiteral("0x%1").arg(command, 2, 16, QLatin1Char('0'));
-}
-
 #ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};
 
@@ -223,16 +209,17 @@ int main(int argc, char** argv) {
                        .arg(device)
                        .arg(sim.program().size()));
         QObject::connect(&sim, &KorvuSimulator::commandReceived,
-                         [](quint8 command) { printError(commandName(command)); });
+                         [](quint8 command) { printError(KorvuSimulator::commandName(command)); });
         QObject::connect(&sim, &KorvuSimulator::replyQueued, [](quint8 command, int count) {
-            printError(
-                QStringLiteral("%1: answering %2 bytes").arg(commandName(command)).arg(count));
+            printError(QStringLiteral("%1: answering %2 bytes")
+                           .arg(KorvuSimulator::commandName(command))
+                           .arg(count));
         });
         QObject::connect(&sim, &KorvuSimulator::programBegun, [](qint64 ms) {
             printError(QStringLiteral("program begins %1 ms after Write").arg(ms));
         });
         QObject::connect(&sim, &KorvuSimulator::byteIgnored, [](quint8 byte) {
-            printError(QStringLiteral("ignored byte %1").arg(commandName(byte)));
+            printError(QStringLiteral("ignored byte %1").arg(KorvuSimulator::commandName(byte)));
         });
     }
     const QString savePath = parser.value(save);

@@ -3,12 +3,12 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include "ClearedProgram.h"
 #include "HexCodec.h"
 #include "Listing.h"
 #include "ListingEdit.h"
 #include "ListingHighlighter.h"
 #include "ProgramEditor.h"
-#include "StepGrid.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "HexCodec.h"
+#include "NoticeTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -314,7 +315,7 @@ TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen) {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->accept();
     });
-    ShowNotice("Korvu antwortet nicht!");
+    ShowNoticeBox(Notice::NoAnswer);
     EXPECT_EQ(countWhileOpen, 3);
     EXPECT_EQ(form->Values.RxBuffer, QByteArray("\x00\x80\xff", 3));
 }

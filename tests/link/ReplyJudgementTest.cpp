@@ -53,27 +53,6 @@ TEST(ReplyJudgement, TellsAVersionTextFromAnEchoAndFromGarble) {
     }
 }
 
-TEST(ReplyJudgement, TakesAReadReplyBeginningWithRForAnEchoOnlyAfterAnEchoedConnect) {
-    const struct {
-        QByteArray reply;
-        ReplyVerdict afterConnect;
-        ReplyVerdict verdict;
-    } cases[] = {
-        {"R", ReplyVerdict::Echo, ReplyVerdict::Echo},
-        {QByteArray("R\x07\x05", 3), ReplyVerdict::Echo, ReplyVerdict::Echo},
-        {QByteArray("\x07R", 2), ReplyVerdict::Echo, ReplyVerdict::Answer},
-        {"S", ReplyVerdict::Echo, ReplyVerdict::Answer},
-        // A program whose first code is 52 is a program like any other.
-        {QByteArray("R\x00", 2), ReplyVerdict::Answer, ReplyVerdict::Answer},
-        {"R", ReplyVerdict::Garbled, ReplyVerdict::Answer},
-        {QByteArray("\x00\xFF", 2), ReplyVerdict::Answer, ReplyVerdict::Answer},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply.toHex(' ').toStdString() + " after " + name(c.afterConnect));
-        EXPECT_STREQ(name(JudgeReadReply(c.reply, c.afterConnect)), name(c.verdict));
-    }
-}
-
 // When the bytes came tells a calculator's one burst from a line that talks unasked.
 TEST(ReplyJudgement, ALineThatTalksUnaskedIsToldByWhenItsBytesCame) {
     const struct {

@@ -1,10 +1,10 @@
 // The manual pages as man shows them, against the texts they are made from.
 
+#include "ClearedProgram.h"
 #include "CodeTable.h"
 #include "HelpTexts.h"
 #include "NoticeTexts.h"
 #include "SimulatorHelp.h"
-#include "StepGrid.h"
 #include "SystemAdvice.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "StepGrid.h"
+#include "ClearedProgram.h"
 #include "Exception.h"
 #include "HexCodec.h"
 
