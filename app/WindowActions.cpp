@@ -302,7 +302,7 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
     case DroppedKind::Listing: {
         // Like a program file, a dropped listing is read only when it is a plain file: the
         // window must not wait on a pipe's writer.
-        const ProgramFiles::Load file = ProgramFiles::LoadProgram(
+        const ProgramFiles::Load file = ProgramFiles::LoadText(
             path, {ListingReadLimit, ListingReadLimit, FileKinds::RegularOnly, false});
         if (file.outcome == ProgramFiles::Outcome::Failed)
             throw InOutError(file.error);

@@ -10,19 +10,23 @@ namespace {
     throw CliError(ExitCode::FileError, shown + QStringLiteral(": ") + CauseText(error));
 }
 
-ProgramFiles::Load load(const FileArg& file, const ProgramFiles::Rules& rules) {
+// A file's bytes, or standard input's, read and judged by the front door's rules: a program's or
+// a text's.
+ProgramFiles::Load load(const FileArg& file, const ProgramFiles::Rules& rules, bool program) {
     if (!file.isStandardStream())
-        return ProgramFiles::LoadProgram(file.native, rules);
+        return program ? ProgramFiles::LoadProgram(file.native, rules)
+                       : ProgramFiles::LoadText(file.native, rules);
     FileContent content{{}, 0};
     content.bytes = ReadStandardInput(rules.bytesToRead(), &content.size);
-    return ProgramFiles::Judge(content, rules);
+    return program ? ProgramFiles::JudgeProgram(content, rules)
+                   : ProgramFiles::JudgeText(content, rules);
 }
 
 } // namespace
 
 QByteArray LoadProgramNotListing(const FileArg& file) {
     const ProgramFiles::Load program =
-        load(file, {MaxProgramBytes, SourceLimit, FileKinds::AnyKind, true});
+        load(file, {MaxProgramBytes, SourceLimit, FileKinds::AnyKind, true}, true);
     switch (program.outcome) {
     case ProgramFiles::Outcome::Loaded:
         return program.bytes;
@@ -67,7 +71,7 @@ void CheckProgramOutput(const FileArg& file) {
 
 QByteArray LoadSource(const FileArg& file) {
     const ProgramFiles::Load source =
-        load(file, {SourceLimit, SourceLimit, FileKinds::AnyKind, false});
+        load(file, {SourceLimit, SourceLimit, FileKinds::AnyKind, false}, false);
     if (source.outcome == ProgramFiles::Outcome::Failed)
         fileFailed(file.shownAsInput(), source.error);
     if (source.outcome != ProgramFiles::Outcome::Loaded)

@@ -25,26 +25,45 @@ bool IsListing(const QByteArray& content) {
     return anyStep && Assemble(content).diagnostics.isEmpty();
 }
 
-Load Judge(const FileContent& content, const Rules& rules) {
-    Load load{Outcome::Loaded, content.bytes, content.size, {}};
-    // Only a file read whole can be told a listing.
-    if (rules.refuseListings && content.size <= rules.readLimit && IsListing(content.bytes))
-        load.outcome = Outcome::Listing;
-    else if (content.size > rules.mostBytes)
-        load.outcome = Outcome::TooLarge;
-    return load;
+Load JudgeText(const FileContent& content, const Rules& rules) {
+    const bool tooLarge = content.size > rules.mostBytes;
+    return {tooLarge ? Outcome::TooLarge : Outcome::Loaded, content.bytes, content.size, {}};
 }
 
-Load LoadProgram(const QByteArray& nativeName, const Rules& rules) {
+Load JudgeProgram(const FileContent& content, const Rules& rules) {
+    // Only a file read whole can be told a listing.
+    if (rules.refuseListings && content.size <= rules.readLimit && IsListing(content.bytes))
+        return {Outcome::Listing, content.bytes, content.size, {}};
+    return JudgeText(content, rules);
+}
+
+namespace {
+
+Load load(const QByteArray& nativeName, const Rules& rules,
+          Load (*judge)(const FileContent&, const Rules&)) {
     FileContent content{{}, 0};
     if (const SystemError error =
             SafeFile::TryReadFile(nativeName, rules.bytesToRead(), rules.kinds, &content))
         return {Outcome::Failed, {}, 0, error};
-    return Judge(content, rules);
+    return judge(content, rules);
+}
+
+} // namespace
+
+Load LoadProgram(const QByteArray& nativeName, const Rules& rules) {
+    return load(nativeName, rules, JudgeProgram);
 }
 
 Load LoadProgram(const QString& name, const Rules& rules) {
     return LoadProgram(QFile::encodeName(name), rules);
+}
+
+Load LoadText(const QByteArray& nativeName, const Rules& rules) {
+    return load(nativeName, rules, JudgeText);
+}
+
+Load LoadText(const QString& name, const Rules& rules) {
+    return LoadText(QFile::encodeName(name), rules);
 }
 
 SystemError SaveProgram(const QByteArray& nativeName, const QByteArray& program, FileKinds kinds) {

@@ -21,9 +21,9 @@ struct Rules {
     qint64 readLimit = MaxProgramBytes;
     // The window takes plain files only; korvu and the simulator also pipes and devices.
     FileKinds kinds = FileKinds::AnyKind;
-    // A file that reads whole as a listing (every line a numbered step line as "korvu list"
-    // writes it, a comment or blank) is refused, whatever its length: the calculator would get
-    // the listing's text, not its steps.
+    // A program file that reads whole as a listing (every line a numbered step line as "korvu
+    // list" writes it, a comment or blank) is refused, whatever its length: the calculator would
+    // get the listing's text, not its steps.
     bool refuseListings = false;
 
     // The bytes a reader asks for: one beyond the read limit, to notice a file beyond it.
@@ -44,11 +44,18 @@ struct Load {
     SystemError error;
 };
 
-// Loads the file of that name, the system's own bytes or a name as text, by the rules.
+// Loads the program file of that name, the system's own bytes or a name as text, by the rules.
 Load LoadProgram(const QByteArray& nativeName, const Rules& rules);
 Load LoadProgram(const QString& name, const Rules& rules);
-// Judges bytes read elsewhere (korvu's standard input, at most rules.bytesToRead()) as a file's.
-Load Judge(const FileContent& content, const Rules& rules);
+// Judges bytes read elsewhere (korvu's standard input, at most rules.bytesToRead()) as a program
+// file's.
+Load JudgeProgram(const FileContent& content, const Rules& rules);
+
+// A text beside the programs, a listing or an assembler source: read by the same rules, its
+// bytes as they are; only its length is judged.
+Load LoadText(const QByteArray& nativeName, const Rules& rules);
+Load LoadText(const QString& name, const Rules& rules);
+Load JudgeText(const FileContent& content, const Rules& rules);
 
 // Saves the program as the whole content of the file of that name; no cause when it is saved.
 SystemError SaveProgram(const QByteArray& nativeName, const QByteArray& program,

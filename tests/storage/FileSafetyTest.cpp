@@ -299,7 +299,7 @@ TEST_F(FileSafetyTest, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(put(path("old.kvu"), "old program"));
     for (const QString& file : {path("old.kvu"), path("new.kvu")}) {
         const int result = inChild([&] {
-            IgnoreFileSizeSignal();
+            SafeFile::IgnoreFileSizeSignal();
             rlimit limit{100, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
             return errorOf([&] { SafeFile::SaveFile(file, QByteArray(200, 'x')); });
