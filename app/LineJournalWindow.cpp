@@ -1,6 +1,6 @@
 #include "LineJournalWindow.h"
 
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "TFileDialog.h"
 
 #include <QClipboard>
@@ -171,5 +171,5 @@ void LineJournalWindow::SaveLinesAs() {
     m_saveDialog->Filter = QStringLiteral("Textdateien | *.txt");
     if (!m_saveDialog->Execute(this))
         return;
-    WriteProgramFile(m_saveDialog->FileName, m_journal.Text().toUtf8(), FileKinds::RegularOnly);
+    SafeFile::SaveFile(m_saveDialog->FileName, m_journal.Text().toUtf8(), FileKinds::RegularOnly);
 }

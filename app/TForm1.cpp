@@ -4,11 +4,12 @@
 #include "BusyCursor.h"
 #include "ClearedProgram.h"
 #include "DesignControls.h"
+#include "FileCauses.h"
 #include "HexCodec.h"
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
 #include "PortSettingsFile.h"
-#include "ProgramFile.h"
+#include "ProgramFiles.h"
 #include "ProgramHistory.h"
 #include "ProgramQuestions.h"
 #include "ProgramSize.h"
@@ -423,7 +424,9 @@ bool TForm1::saveProgram() {
     SaveDialog1->Filter = ProgramFilter;
     if (!SaveDialog1->Execute(this))
         return false;
-    WriteProgramFile(SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly);
+    if (const SystemError error = ProgramFiles::SaveProgram(
+            SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly))
+        throw InOutError(error);
     m_history->MarkKept();
     return true;
 }
@@ -438,10 +441,12 @@ void TForm1::Button6Click(QObject*) {
 void TForm1::LoadProgramFile(const QString& fileName) {
     // The program in memory stays until the new one is accepted: a file that cannot be read or
     // is too long leaves it, and the grid, as they were.
-    const ProgramFileContent file =
-        ReadProgramFile(fileName, ProgramReadLimit, FileKinds::RegularOnly);
+    const ProgramFiles::Load file = ProgramFiles::LoadProgram(
+        fileName, {MaxProgramBytes, ProgramReadLimit, FileKinds::RegularOnly, false});
+    if (file.outcome == ProgramFiles::Outcome::Failed)
+        throw InOutError(file.error);
     Values.RxCount = quint16(file.size);
-    if (file.size > MaxProgramBytes) {
+    if (file.outcome != ProgramFiles::Outcome::Loaded) {
         ShowNoticeBox(Notice::TooLarge);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Assembler.h"
 #include "Exception.h"
+#include "FileCauses.h"
 #include "HexCodec.h"
 #include "LineJournal.h"
 #include "LineJournalWindow.h"
@@ -11,7 +12,7 @@
 #include "ListingPrint.h"
 #include "PrintableBytes.h"
 #include "ProgramEditor.h"
-#include "ProgramFile.h"
+#include "ProgramFiles.h"
 #include "ProgramHistory.h"
 #include "ProgramSize.h"
 #include "TFileDialog.h"
@@ -236,7 +237,7 @@ void WindowActions::SaveListingAs() {
     m_listingDialog->Filter = ListingFilter;
     if (!m_listingDialog->Execute(&m_form))
         return;
-    WriteProgramFile(m_listingDialog->FileName, listingOf(program), FileKinds::RegularOnly);
+    SafeFile::SaveFile(m_listingDialog->FileName, listingOf(program), FileKinds::RegularOnly);
     // The listing gives the same bytes back: the program is kept as a program file would keep
     // it.
     m_form.History().MarkKept();
@@ -283,8 +284,8 @@ void WindowActions::SavePdfAs() {
     if (!m_pdfDialog->Execute(&m_form))
         return;
     const QString page = ListingPage({noteFor(program), QDateTime::currentDateTime(), program});
-    WriteProgramFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
-                     FileKinds::RegularOnly);
+    SafeFile::SaveFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
+                       FileKinds::RegularOnly);
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {
@@ -300,9 +301,11 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
     case DroppedKind::Listing: {
         // Like a program file, a dropped listing is read only when it is a plain file: the
         // window must not wait on a pipe's writer.
-        const ProgramFileContent file =
-            ReadProgramFile(path, ListingReadLimit, FileKinds::RegularOnly);
-        if (file.size > ListingReadLimit) {
+        const ProgramFiles::Load file = ProgramFiles::LoadText(
+            path, {ListingReadLimit, ListingReadLimit, FileKinds::RegularOnly, false});
+        if (file.outcome == ProgramFiles::Outcome::Failed)
+            throw InOutError(file.error);
+        if (file.outcome != ProgramFiles::Outcome::Loaded) {
             m_window.ShowNotice(Notice::TooLarge);
             return;
         }

@@ -1,5 +1,5 @@
 #include "Application.h"
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "SettingsLocation.h"
 #include "StartArguments.h"
 #include "TForm1.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::fputs(missing->c_str(), stderr);
         return 1;
     }
-    IgnoreFileSizeSignal();
+    SafeFile::IgnoreFileSizeSignal();
     // Qt sees its own options only; they and this list live as long as the application.
     std::vector<char*> qtArgv{argv[0]};
     for (const std::string& arg : args.qtArguments)

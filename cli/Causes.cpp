@@ -1,100 +1,74 @@
 #include "Causes.h"
 
 #include "EComPort.h"
-#include "FileCauses.h"
 #include "PortDiagnosis.h"
-#include "ProgramFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <cstring>
-#ifdef Q_OS_WIN
-#include <QFileInfo>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
-namespace {
-
-bool isFolder(const QByteArray& path) {
-#ifdef Q_OS_WIN
-    return QFileInfo(QFile::decodeName(path)).isDir();
-#else
-    struct stat st;
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-#endif
-}
-
-bool isPipe(const QByteArray& path) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(path);
-    return false;
-#else
-    struct stat st;
-    return ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-#endif
-}
-
-} // namespace
-
-QString SystemCause(int error) {
-    switch (error) {
-    case DanglingLinkError:
+QString CauseText(const SystemError& error) {
+    switch (error.cause) {
+    case SystemCause::DanglingLink:
         return QStringLiteral("not writing through a link that points nowhere");
-    case ENOENT:
+    case SystemCause::NotFound:
+    case SystemCause::EmptyName:
         return QStringLiteral("no such file");
-    case ENOTDIR:
+    case SystemCause::FolderMissing:
+        return QStringLiteral("no such folder");
+    case SystemCause::NotFolder:
         return QStringLiteral("a part of the path is no folder");
-    case EISDIR:
+    case SystemCause::IsFolder:
         return QStringLiteral("is a folder");
-    case EACCES:
-    case EPERM:
+    case SystemCause::AccessDenied:
         return QStringLiteral("permission denied");
-    case EROFS:
+    case SystemCause::ReadOnly:
         return QStringLiteral("read-only file system");
-    case ENOSPC:
+    case SystemCause::DiskFull:
         return QStringLiteral("no space left on the device");
-    case EFBIG:
+    case SystemCause::TooLarge:
         return QStringLiteral("file too large");
-    case ENAMETOOLONG:
+    case SystemCause::NameTooLong:
         return QStringLiteral("name too long");
-    case ELOOP:
+    case SystemCause::LinkLoop:
         return QStringLiteral("too many levels of symbolic links");
-    case EMFILE:
-    case ENFILE:
+    case SystemCause::TooManyOpen:
         return QStringLiteral("too many open files");
-    case EBADF:
+    case SystemCause::Closed:
         return QStringLiteral("closed");
-    case EPIPE:
+    case SystemCause::ReaderGone:
         return QStringLiteral("the reader has gone");
-    case EIO:
+    // An output is opened without waiting: a pipe that nobody reads says so at once.
+    case SystemCause::NoPipeReader:
+        return QStringLiteral("the pipe has no reader");
+    case SystemCause::InputOutput:
         return QStringLiteral("input/output error");
-    case EBUSY:
+    case SystemCause::Busy:
         return QStringLiteral("in use by another program");
-    case ETIMEDOUT:
+    case SystemCause::TimedOut:
         return QStringLiteral("timed out");
-    case ENXIO:
-    case ENODEV:
+    case SystemCause::NoDevice:
         return QStringLiteral("no such device");
-    default:
+    case SystemCause::None:
+    case SystemCause::NotRegular:
+    case SystemCause::BadName:
+    case SystemCause::NameTaken:
+    case SystemCause::Other:
         break;
     }
-    QString text = QString::fromLocal8Bit(std::strerror(error));
+    QString text = QString::fromLocal8Bit(std::strerror(error.code));
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text;
 }
 
-QString FileCause(int error, const QByteArray& nativePath) {
-    if (error == ENOENT && !nativePath.isEmpty() && !isFolder(FolderOfNative(nativePath)))
+QString FolderCauseText(const SystemError& error) {
+    if (error.missing())
         return QStringLiteral("no such folder");
-    // An output is opened without waiting: a pipe that nobody reads says ENXIO.
-    if (error == ENXIO && isPipe(nativePath))
-        return QStringLiteral("the pipe has no reader");
-    return SystemCause(error);
+    if (error.cause == SystemCause::NotFolder)
+        return QStringLiteral("is no folder");
+    return CauseText(error);
 }
 
 QString PortCause(const QString& port, const EComPort& failure) {
@@ -131,7 +105,7 @@ QString PortCause(const EComPort& failure, const PortDiagnosis& diagnosis, bool 
         return step + QStringLiteral(": ") + diagnosis.summary() +
                (brief ? QString() : QStringLiteral("\n  ") + diagnosis.explanation());
     if (failure.SystemError() != 0)
-        return step + QStringLiteral(": ") + SystemCause(failure.SystemError());
+        return step + QStringLiteral(": ") + CauseText(SystemErrorOf(failure.SystemError()));
     return step;
 }
 

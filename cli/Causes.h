@@ -1,19 +1,20 @@
 #pragma once
 
 #include "PortDiagnosis.h"
+#include "SystemCause.h"
 
 #include <QByteArray>
 #include <QString>
 
 class EComPort;
 
-// Why a step failed, in words for a message, from the system's error number: "permission
-// denied", "is a folder". Unknown numbers get the system's own text.
-QString SystemCause(int error);
+// korvu's words for why a step failed, from its cause: "permission denied", "is a folder",
+// "no such folder". Causes without words of their own get the system's text for the number.
+QString CauseText(const SystemError& error);
 
-// The same for a step on the file nativePath; a missing file is told apart from a missing
-// folder by looking at the folder.
-QString FileCause(int error, const QByteArray& nativePath);
+// The same where the name is a folder given on the command line: "no such folder", "is no
+// folder".
+QString FolderCauseText(const SystemError& error);
 
 // What failed on the serial port, "cannot open: permission denied", "sending failed:
 // input/output error", and on a line of its own what stands in the way and the fix.

@@ -5,7 +5,7 @@
 #include "ComTypes.h"
 #include "Console.h"
 #include "PortSettingsFile.h"
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "SettingsLocation.h"
 
 #include <QDir>
@@ -28,14 +28,15 @@ PortFallback FallbackPort() {
                          reason)};
     // Read here first, so that a file that cannot be read is told as korvu tells a file's failure.
     const QByteArray file = QFile::encodeName(QDir(folder).filePath(PortSettingsFile::FileName));
-    ProgramFileContent content;
-    int error = TryReadFile(file, TMemIniFile::MaxFileSize + 1, FileKinds::RegularOnly, &content);
-    if (error == 0 && content.size > TMemIniFile::MaxFileSize)
-        error = EFBIG;
-    if (error != 0 && error != ENOENT)
+    FileContent content;
+    SystemError error =
+        SafeFile::TryReadFile(file, TMemIniFile::MaxFileSize + 1, FileKinds::RegularOnly, &content);
+    if (!error && content.size > TMemIniFile::MaxFileSize)
+        error = {SystemCause::TooLarge, EFBIG};
+    if (error && !error.missing())
         throw CliError(ExitCode::FileError,
                        QStringLiteral("cannot read the commander's settings %1: %2")
-                           .arg(ShownName(file), FileCause(error, file)));
+                           .arg(ShownName(file), CauseText(error)));
     const PortSettingsFile settings(folder);
     const QString kept = settings.Read({}).port;
     if (kept.isEmpty())

@@ -31,7 +31,8 @@ QElapsedTimer& startClock() {
 }
 
 [[noreturn]] void outputFailed(int error) {
-    throw CliError(ExitCode::FileError, QStringLiteral("standard output: ") + SystemCause(error));
+    throw CliError(ExitCode::FileError,
+                   QStringLiteral("standard output: ") + CauseText(SystemErrorOf(error)));
 }
 
 } // namespace
@@ -98,7 +99,7 @@ void GuardStandardStreams() {
 QByteArray ReadStandardInput(qint64 limit, qint64* size) {
     const auto fail = [](int error) {
         throw CliError(ExitCode::FileError,
-                       QStringLiteral("standard input: ") + SystemCause(error));
+                       QStringLiteral("standard input: ") + CauseText(SystemErrorOf(error)));
     };
     if (g_stdinClosed)
         fail(EBADF);

@@ -2,9 +2,9 @@
 
 #include "Causes.h"
 #include "CliError.h"
+#include "CommandFiles.h"
 #include "ConsoleTrace.h"
 #include "Delay.h"
-#include "ProgramFiles.h"
 #include "ProgramSize.h"
 #include "Progress.h"
 

@@ -2,8 +2,8 @@
 
 #include "Causes.h"
 #include "CliError.h"
+#include "CommandFiles.h"
 #include "Console.h"
-#include "ProgramFiles.h"
 #include "StepDiff.h"
 #include "XonXoff.h"
 

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "StopSignals.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     GuardStandardStreams();
     IgnoreBrokenPipe();
-    IgnoreFileSizeSignal();
+    SafeFile::IgnoreFileSizeSignal();
     // The arguments as bytes: file names reach the system unchanged, valid text or not.
     QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)

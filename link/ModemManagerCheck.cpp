@@ -1,6 +1,6 @@
 #include "ModemManagerCheck.h"
 
-#include "ProgramFile.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,8 @@ constexpr int UdevadmWaitMs = 3000;
 
 // Only plain small files: a process's name and udev's records.
 QByteArray readSmallFile(const QString& path) {
-    ProgramFileContent content;
-    if (TryReadFile(QFile::encodeName(path), 64 * 1024, FileKinds::RegularOnly, &content) != 0)
+    FileContent content;
+    if (SafeFile::TryReadFile(QFile::encodeName(path), 64 * 1024, FileKinds::RegularOnly, &content))
         return {};
     return content.bytes;
 }

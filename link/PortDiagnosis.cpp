@@ -1,6 +1,6 @@
 #include "PortDiagnosis.h"
 
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "SystemAdvice.h"
 
 #include <QCoreApplication>
@@ -49,8 +49,8 @@ QString quoted(const QString& path) {
 // such file. Only plain files: the lock folder is open to every user, and a pipe planted there
 // under a lock's name would hold the diagnosis, and the window, in open().
 QByteArray readSystemFile(const QString& path, qint64 limit = 64 * 1024) {
-    ProgramFileContent content;
-    if (TryReadFile(QFile::encodeName(path), limit, FileKinds::RegularOnly, &content) != 0)
+    FileContent content;
+    if (SafeFile::TryReadFile(QFile::encodeName(path), limit, FileKinds::RegularOnly, &content))
         return {};
     return content.bytes;
 }

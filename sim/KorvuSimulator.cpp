@@ -1,6 +1,6 @@
 #include "KorvuSimulator.h"
 
-#include <QFile>
+#include "ProgramFiles.h"
 
 KorvuSimulator::KorvuSimulator(QObject* parent) : QObject(parent) {
     // Delays and gaps are part of what the commander sees; coarse timers may fire early.
@@ -60,35 +60,38 @@ QString KorvuSimulator::deviceName() const {
     return m_line.deviceName();
 }
 
+namespace {
+
+// The system's own words for a failure to read, as Qt's files give them.
+QString readReasonOf(const SystemError& failure) {
+    if (failure.cause == SystemCause::IsFolder)
+        return QStringLiteral("file to open is a directory");
+    return SystemReason(failure.code);
+}
+
+} // namespace
+
 bool KorvuSimulator::loadProgram(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Any length the calculator's answer may have, but never a file read without end.
+    const ProgramFiles::Load file =
+        ProgramFiles::LoadProgram(path, {ProgramFileLimit, ProgramFileLimit});
+    if (file.outcome != ProgramFiles::Outcome::Loaded) {
         if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+            *error =
+                QStringLiteral("cannot read %1: %2")
+                    .arg(path, file.outcome == ProgramFiles::Outcome::Failed
+                                   ? readReasonOf(file.error)
+                                   : QStringLiteral("more than %1 bytes").arg(ProgramFileLimit));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    m_program = bytes;
+    m_program = file.bytes;
     return true;
 }
 
 bool KorvuSimulator::saveProgram(const QString& path, QString* error) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(m_program) != m_program.size() || !file.flush()) {
+    if (const SystemError failure = ProgramFiles::SaveProgram(path, m_program)) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write %1: %2").arg(path, SystemReason(failure.code));
         return false;
     }
     return true;

@@ -25,6 +25,8 @@ public:
     static constexpr int DefaultFirstByteTimeoutMs = 2500;
     // The program comes in one write, so a pause this long means it is complete.
     static constexpr int DefaultProgramGapMs = 200;
+    // The longest program file loadProgram takes.
+    static constexpr qint64 ProgramFileLimit = 1 << 20;
     // What the extra bytes of an over-long Read answer hold.
     static constexpr char ExtraReplyByte = char(0xEE);
 

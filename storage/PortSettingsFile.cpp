@@ -1,6 +1,6 @@
 #include "PortSettingsFile.h"
 
-#include "ProgramFile.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +24,9 @@ PortSettingsTexts PortSettingsFile::Read(const QString& currentPort) const {
 void PortSettingsFile::Write(const PortSettingsTexts& settings) {
     // Another program may have changed the file since it was read: what it changed stays. A file
     // that cannot be read now is written as it was read, and its write says what stands in the way.
-    ProgramFileContent now{{}, 0};
-    if (TryReadFile(QFile::encodeName(m_ini.FileName()), TMemIniFile::MaxFileSize + 1,
-                    FileKinds::RegularOnly, &now) == 0 &&
+    FileContent now{{}, 0};
+    if (!SafeFile::TryReadFile(QFile::encodeName(m_ini.FileName()), TMemIniFile::MaxFileSize + 1,
+                               FileKinds::RegularOnly, &now) &&
         now.size <= TMemIniFile::MaxFileSize)
         m_ini = TMemIniFile::fromBytes(m_ini.FileName(), now.bytes);
     m_ini.WriteString(Section, PortKey, settings.port);

@@ -1,7 +1,7 @@
 #include "TMemIniFile.h"
 
 #include "Exception.h"
-#include "ProgramFile.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,20 +123,14 @@ constexpr int TooLarge = EFBIG;
 // huge file in its place must neither hold up the start nor fill the memory. A missing file
 // reads as empty.
 TMemIniFile::TMemIniFile(const QString& fileName) : m_fileName(fileName) {
-    ProgramFileContent file{{}, 0};
+    FileContent file{{}, 0};
     // One byte more than allowed is asked for, to notice a file beyond the limit.
-    int error =
-        TryReadFile(QFile::encodeName(fileName), MaxFileSize + 1, FileKinds::RegularOnly, &file);
-#ifdef Q_OS_WIN
-    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-#else
-    const bool missing = error == ENOENT;
-#endif
-    if (error == 0 && file.size > MaxFileSize)
-        error = TooLarge;
-    if (error != 0 && !missing)
+    const SystemError error = SafeFile::TryReadFile(QFile::encodeName(fileName), MaxFileSize + 1,
+                                                    FileKinds::RegularOnly, &file);
+    const int reason = !error && file.size > MaxFileSize ? TooLarge : error.code;
+    if (reason != 0 && !error.missing())
         throw Exception(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-                            .arg(fullPath(), SystemReason(error)));
+                            .arg(fullPath(), SystemReason(reason)));
     parse(file.bytes);
 }
 
@@ -331,10 +325,10 @@ QByteArray TMemIniFile::toBytes() const {
 // Saved like a program file, plain files only: the kernel's rules for links apply, and where the
 // folder takes no new file a writable file is written in place.
 void TMemIniFile::UpdateFile() {
-    if (const int error =
-            TrySaveFile(QFile::encodeName(m_fileName), toBytes(), FileKinds::RegularOnly))
+    if (const SystemError error =
+            SafeFile::TrySaveFile(QFile::encodeName(m_fileName), toBytes(), FileKinds::RegularOnly))
         throw Exception(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
-                            .arg(fullPath(), SystemReason(error)));
+                            .arg(fullPath(), SystemReason(error.code)));
 }
 
 QString TMemIniFile::fullPath() const {

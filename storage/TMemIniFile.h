@@ -51,7 +51,7 @@ public:
     QStringList keys(const QString& section) const; // with or without a value
 
     QByteArray toBytes() const; // exactly what UpdateFile writes
-    // Saves the file as program files are saved (WriteProgramFile, plain files only): a failure
+    // Saves the file as program files are saved (SafeFile::SaveFile, plain files only): a failure
     // leaves the old file as it was; a symbolic link stays and what it points to is replaced,
     // as far as the kernel follows it. Throws Exception with the system's reason.
     void UpdateFile();

@@ -1,9 +1,9 @@
 #include "Assembler.h"
 #include "CliError.h"
+#include "CommandFiles.h"
 #include "CommandOptions.h"
 #include "Console.h"
 #include "KorvuCommand.h"
-#include "ProgramFiles.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "Causes.h"
 #include "CliError.h"
+#include "CommandFiles.h"
 #include "CommandOptions.h"
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "PortSurvey.h"
 #include "PortThreads.h"
-#include "ProgramFile.h"
 #include "ProgramFiles.h"
 #include "Transfers.h"
 
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <vector>
 
 namespace {
@@ -62,13 +61,9 @@ QByteArray backupName(const QString& port, const QByteArray& version, const QDat
 
 // The folder must be there and take new files before any port is asked.
 void checkFolder(const QByteArray& folder) {
-    const int error = OutputFolderError(folder);
-    if (error == 0)
-        return;
-    const QString cause = error == ENOENT    ? QStringLiteral("no such folder")
-                          : error == ENOTDIR ? QStringLiteral("is no folder")
-                                             : FileCause(error, folder);
-    throw CliError(ExitCode::FileError, ShownName(folder) + QStringLiteral(": ") + cause);
+    if (const SystemError refusal = ProgramFiles::FolderRefusal(folder))
+        throw CliError(ExitCode::FileError,
+                       ShownName(folder) + QStringLiteral(": ") + FolderCauseText(refusal));
 }
 
 QByteArray pathIn(const QByteArray& folder, const QByteArray& name) {
@@ -98,9 +93,11 @@ QByteArray newestBackup(const QByteArray& folder, const QString& port) {
 // The file holds exactly the program. One that cannot be read, or is no plain file, holds
 // nothing to rely on.
 bool holds(const QByteArray& path, const QByteArray& program) {
-    ProgramFileContent content;
-    return TryReadFile(path, program.size() + 1, FileKinds::RegularOnly, &content) == 0 &&
-           content.size == program.size() && content.bytes == program;
+    const qint64 size = program.size();
+    const ProgramFiles::Load file =
+        ProgramFiles::LoadProgram(path, {size, size, FileKinds::RegularOnly, false});
+    return file.outcome == ProgramFiles::Outcome::Loaded && file.size == size &&
+           file.bytes == program;
 }
 
 struct Backup {
@@ -156,14 +153,14 @@ ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QS
         }
         const QByteArray path = pathIn(folder, backupName(ports[i].port, backup.version, now));
         // Only a new file: an older backup of the same name is never overwritten.
-        if (const int error = TryCreateFile(path, backup.program)) {
+        if (const SystemError error = ProgramFiles::SaveNewProgram(path, backup.program)) {
             fail(ExitCode::FileError,
                  QStringLiteral("%1: %2: %3")
                      .arg(ShownPort(ports[i].port), ShownName(path),
-                          IsNameTaken(error)
+                          error.cause == SystemCause::NameTaken
                               ? QStringLiteral("a file of that name is there already; it is "
                                                "left as it is and this program is not saved")
-                              : FileCause(error, path)));
+                              : CauseText(error)));
             continue;
         }
         PrintOut(QStringLiteral("%1: saved %2 as %3")

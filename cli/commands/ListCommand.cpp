@@ -1,8 +1,8 @@
+#include "CommandFiles.h"
 #include "CommandOptions.h"
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "Listing.h"
-#include "ProgramFiles.h"
 
 namespace {
 

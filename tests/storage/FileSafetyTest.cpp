@@ -1,5 +1,5 @@
 #include "PermissionChecks.h"
-#include "ProgramFile.h"
+#include "SafeFile.h"
 #include "TMemIniFile.h"
 #include "TestFiles.h"
 
@@ -160,7 +160,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
         QString message;
     };
     const auto program = [](FileKinds kinds) {
-        return [kinds](const QString& link) { WriteProgramFile(link, "\x01\x02", kinds); };
+        return [kinds](const QString& link) { SafeFile::SaveFile(link, "\x01\x02", kinds); };
     };
     const QString iniDenied = QString("Datei \"%1\" kann nicht erstellt werden. %2")
                                   .arg(shared + "/terminal.ini", qt_error_string(EACCES));
@@ -208,7 +208,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
         const int result = inChild([&] {
             if (setgroups(0, nullptr) != 0 || setgid(victim) != 0 || setuid(victim) != 0)
                 return 254;
-            return errorOf([&] { WriteProgramFile(shared + "/user.kvu", "\x01\x02"); });
+            return errorOf([&] { SafeFile::SaveFile(shared + "/user.kvu", "\x01\x02"); });
         });
         EXPECT_EQ(result, EACCES);
     }
@@ -218,7 +218,7 @@ TEST_F(FileSafetyTest, AnotherUsersLinkInASharedFolderIsRefusedByTheKernel) {
 
     // The victim's own link: followed, its file replaced, the link kept.
     ASSERT_TRUE(plant("own.kvu", home + "/notes.txt", geteuid()));
-    EXPECT_EQ(outcomeOf([&] { WriteProgramFile(shared + "/own.kvu", "mine"); }).code, 0);
+    EXPECT_EQ(outcomeOf([&] { SafeFile::SaveFile(shared + "/own.kvu", "mine"); }).code, 0);
     EXPECT_EQ(contentOf(home + "/notes.txt"), "mine");
     EXPECT_TRUE(QFileInfo(shared + "/own.kvu").isSymLink());
 }
@@ -231,7 +231,7 @@ TEST_F(FileSafetyTest, ASaveThroughALinkThatPointsNowhereMakesNothing) {
     ASSERT_EQ(symlink(native(target).constData(), native(path("link.kvu")).constData()), 0);
     for (const FileKinds kinds : {FileKinds::AnyKind, FileKinds::RegularOnly}) {
         const Outcome outcome =
-            outcomeOf([&] { WriteProgramFile(path("link.kvu"), "\x01\x02", kinds); });
+            outcomeOf([&] { SafeFile::SaveFile(path("link.kvu"), "\x01\x02", kinds); });
         EXPECT_EQ(outcome.code, DanglingLinkError);
         EXPECT_EQ(outcome.message, "Dateizugriff verweigert");
         EXPECT_FALSE(QFile::exists(target));
@@ -255,10 +255,10 @@ TEST_F(FileSafetyTest, PipesDevicesAndSocketsNeverHoldUpTheWindow) {
     ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     const auto read = [](const QString& file, FileKinds kinds) {
-        return [=] { return errorOf([&] { ReadProgramFile(file, 1024, kinds); }); };
+        return [=] { return errorOf([&] { SafeFile::ReadFile(file, 1024, kinds); }); };
     };
     const auto save = [](const QString& file, FileKinds kinds) {
-        return [=] { return errorOf([&] { WriteProgramFile(file, "ab", kinds); }); };
+        return [=] { return errorOf([&] { SafeFile::SaveFile(file, "ab", kinds); }); };
     };
     const auto regular = FileKinds::RegularOnly;
     struct Case {
@@ -283,7 +283,7 @@ TEST_F(FileSafetyTest, PipesDevicesAndSocketsNeverHoldUpTheWindow) {
     // With a writer waiting on the other side, the window still takes nothing from the pipe.
     const int writer = inChild([&] {
         const int fd = open(native(fifo).constData(), O_RDWR); // both ends: never waits
-        const Outcome outcome = outcomeOf([&] { ReadProgramFile(fifo, 1024, regular); });
+        const Outcome outcome = outcomeOf([&] { SafeFile::ReadFile(fifo, 1024, regular); });
         return outcome.code == NotRegularFileError ? 0 : 1 + (fd < 0);
     });
     EXPECT_EQ(writer, 0);
@@ -299,10 +299,10 @@ TEST_F(FileSafetyTest, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(put(path("old.kvu"), "old program"));
     for (const QString& file : {path("old.kvu"), path("new.kvu")}) {
         const int result = inChild([&] {
-            IgnoreFileSizeSignal();
+            SafeFile::IgnoreFileSizeSignal();
             rlimit limit{100, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
-            return errorOf([&] { WriteProgramFile(file, QByteArray(200, 'x')); });
+            return errorOf([&] { SafeFile::SaveFile(file, QByteArray(200, 'x')); });
         });
         EXPECT_EQ(result, EFBIG) << file.toStdString();
     }
@@ -332,7 +332,7 @@ TEST_F(FileSafetyTest, AnInPlaceSaveEndsTheFileWhereTheProgramEnds) {
                 _exit(100);
             raise(SIGSTOP);
             SaveStrategy used{};
-            const Outcome outcome = outcomeOf([&] { used = WriteProgramFile(file, program); });
+            const Outcome outcome = outcomeOf([&] { used = SafeFile::SaveFile(file, program); });
             _exit(outcome.code != 0 ? 101 : used == SaveStrategy::InPlace ? 0 : 102);
         }
         ASSERT_GT(child, 0);

@@ -1,5 +1,5 @@
-#include "ProgramFile.h"
 #include "PermissionChecks.h"
+#include "SafeFile.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -106,9 +106,9 @@ TEST_F(ProgramFileTest, RoundTripsEveryByteUnchanged) {
     const QString file = path("program.kvu");
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toHex().left(40).constData());
-        WriteProgramFile(file, bytes);
+        SafeFile::SaveFile(file, bytes);
         EXPECT_EQ(contentOf(file), bytes);
-        const ProgramFileContent read = ReadProgramFile(file, 1 << 20);
+        const FileContent read = SafeFile::ReadFile(file, 1 << 20);
         EXPECT_EQ(read.bytes, bytes);
         EXPECT_EQ(read.size, bytes.size());
     }
@@ -135,7 +135,7 @@ TEST_F(ProgramFileTest, NewFileFollowsUmaskAndReplacedFileKeepsItsMode) {
             ASSERT_EQ(chmod(name.constData(), c.mode), 0);
         }
         const mode_t saved = umask(c.mask);
-        WriteProgramFile(file, "new");
+        SafeFile::SaveFile(file, "new");
         umask(saved);
         struct stat st {};
         ASSERT_EQ(stat(name.constData(), &st), 0);
@@ -163,13 +163,13 @@ TEST_F(ProgramFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
             symlink(QFile::encodeName(c.target).constData(), QFile::encodeName(c.link).constData()),
             0);
         const QByteArray bytes = QFileInfo(c.link).fileName().toUtf8();
-        WriteProgramFile(c.link, bytes);
+        SafeFile::SaveFile(c.link, bytes);
         EXPECT_TRUE(QFileInfo(c.link).isSymLink());
         EXPECT_EQ(contentOf(c.file), bytes);
     }
     // A link that points nowhere is not written through, as cp refuses it: nothing is made.
     ASSERT_EQ(symlink("real/new.kvu", QFile::encodeName(path("dangling.kvu")).constData()), 0);
-    EXPECT_THROW(WriteProgramFile(path("dangling.kvu"), "dangling"), EInOutError);
+    EXPECT_THROW(SafeFile::SaveFile(path("dangling.kvu"), "dangling"), EInOutError);
     EXPECT_TRUE(QFileInfo(path("dangling.kvu")).isSymLink());
     EXPECT_EQ(entries(path("real")), QStringList{"old.kvu"});
 }
@@ -188,12 +188,12 @@ TEST_F(ProgramFileTest, ReadStopsAtTheLimitButTellsTheRealSize) {
         SCOPED_TRACE(testing::Message() << c.length << " bytes, limit " << c.limit);
         const QString file = path("big.kvu");
         put(file, pattern(c.length));
-        const ProgramFileContent content = ReadProgramFile(file, c.limit);
+        const FileContent content = SafeFile::ReadFile(file, c.limit);
         EXPECT_EQ(content.bytes, pattern(c.length).left(c.read));
         EXPECT_EQ(content.size, c.length);
     }
     // A device without end: refused after the limit, not read forever.
-    const ProgramFileContent zero = ReadProgramFile("/dev/zero", 4096);
+    const FileContent zero = SafeFile::ReadFile("/dev/zero", 4096);
     EXPECT_EQ(zero.bytes, QByteArray(4096, '\0'));
     EXPECT_EQ(zero.size, 4096);
 }
@@ -202,8 +202,12 @@ TEST_F(ProgramFileTest, FailuresCarryTheMessageOfTheirCause) {
     put(path("plain.kvu"), "x");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.kvu"));
     const QString tooLong = path(QString(300, 'n') + ".kvu");
-    const auto load = [](const QString& file) { return [file] { ReadProgramFile(file, 1024); }; };
-    const auto save = [](const QString& file) { return [file] { WriteProgramFile(file, "ab"); }; };
+    const auto load = [](const QString& file) {
+        return [file] { SafeFile::ReadFile(file, 1024); };
+    };
+    const auto save = [](const QString& file) {
+        return [file] { SafeFile::SaveFile(file, "ab"); };
+    };
     struct Case {
         const char* what;
         std::function<void()> action;
@@ -246,13 +250,14 @@ TEST_F(ProgramFileTest, PermissionsRefuseWithoutHarm) {
         PermissionChecks checks;
         if (!checks.active())
             GTEST_SKIP() << "cannot switch off root's permission override";
-        const Failure newInLocked = failureOf([&] { WriteProgramFile(locked + "/new.kvu", "n"); });
+        const Failure newInLocked =
+            failureOf([&] { SafeFile::SaveFile(locked + "/new.kvu", "n"); });
         const Failure overReadOnly =
-            failureOf([&] { WriteProgramFile(path("readonly.kvu"), "n"); });
-        const Failure readSecret = failureOf([&] { ReadProgramFile(path("secret.kvu"), 1024); });
+            failureOf([&] { SafeFile::SaveFile(path("readonly.kvu"), "n"); });
+        const Failure readSecret = failureOf([&] { SafeFile::ReadFile(path("secret.kvu"), 1024); });
         const Failure overReadOnlyInLocked = failureOf([&] {
             ASSERT_EQ(chmod(QFile::encodeName(locked + "/writable.kvu").constData(), 0444), 0);
-            WriteProgramFile(locked + "/writable.kvu", "n");
+            SafeFile::SaveFile(locked + "/writable.kvu", "n");
         });
         EXPECT_EQ(newInLocked.message, denied);
         EXPECT_EQ(overReadOnly.message, denied);
@@ -308,12 +313,12 @@ TEST_F(ProgramFileTest, WhereTheFolderTakesNoNewFileAWritableFileIsOverwrittenIn
             PermissionChecks checks;
             if (!checks.active())
                 GTEST_SKIP() << "cannot switch off root's permission override";
-            saved = failureOf([&] { WriteProgramFile(file, c.saved); });
+            saved = failureOf([&] { SafeFile::SaveFile(file, c.saved); });
             EXPECT_EQ(contentOf(file), c.saved);
-            WriteProgramFile(file, c.old);
+            SafeFile::SaveFile(file, c.old);
             // Room for part of the growth only: the save is cut short while the file grows.
             LimitLowered limit(RLIMIT_FSIZE, rlim_t(c.old.size() + 100));
-            grown = failureOf([&] { WriteProgramFile(file, c.old + pattern(300)); });
+            grown = failureOf([&] { SafeFile::SaveFile(file, c.old + pattern(300)); });
         }
         EXPECT_EQ(saved.code, 0) << saved.message.toStdString();
         EXPECT_EQ(grown.code, EFBIG);
@@ -347,7 +352,7 @@ TEST_F(ProgramFileTest, AStickyFolderLetsAWritableFileOfAnotherUserBeSavedInPlac
         PermissionChecks checks;
         if (!checks.active())
             GTEST_SKIP() << "cannot switch off root's permission override";
-        saved = failureOf([&] { WriteProgramFile(file, bytesOf({0x01, 0x02})); });
+        saved = failureOf([&] { SafeFile::SaveFile(file, bytesOf({0x01, 0x02})); });
     }
     EXPECT_EQ(saved.code, 0) << saved.message.toStdString();
     EXPECT_EQ(contentOf(file), bytesOf({0x01, 0x02}));
@@ -366,7 +371,7 @@ TEST_F(ProgramFileTest, FailedSaveLeavesTheOldFileOrNone) {
         Failure f{};
         {
             LimitLowered limit(RLIMIT_FSIZE, 100);
-            f = failureOf([&] { WriteProgramFile(file, QByteArray(200, '\x55')); });
+            f = failureOf([&] { SafeFile::SaveFile(file, QByteArray(200, '\x55')); });
         }
         EXPECT_EQ(f.code, EFBIG);
         EXPECT_EQ(f.message, "E/A-Fehler 27");
@@ -383,13 +388,13 @@ TEST_F(ProgramFileTest, TooManyOpenFiles) {
     close(lowestFree);
     // The same failure once with descriptors to spare: UndefinedBehaviorSanitizer needs one the
     // first time it checks an object of a class, and takes the object for a bad one without.
-    EXPECT_EQ(failureOf([&] { ReadProgramFile(path("missing.kvu"), 1024); }).code, ENOENT);
+    EXPECT_EQ(failureOf([&] { SafeFile::ReadFile(path("missing.kvu"), 1024); }).code, ENOENT);
     Failure load{}, saveOver{}, saveNew{};
     {
         LimitLowered limit(RLIMIT_NOFILE, rlim_t(lowestFree));
-        load = failureOf([&] { ReadProgramFile(path("old.kvu"), 1024); });
-        saveOver = failureOf([&] { WriteProgramFile(path("old.kvu"), "new"); });
-        saveNew = failureOf([&] { WriteProgramFile(path("new.kvu"), "new"); });
+        load = failureOf([&] { SafeFile::ReadFile(path("old.kvu"), 1024); });
+        saveOver = failureOf([&] { SafeFile::SaveFile(path("old.kvu"), "new"); });
+        saveNew = failureOf([&] { SafeFile::SaveFile(path("new.kvu"), "new"); });
     }
     for (const Failure& f : {load, saveOver, saveNew}) {
         EXPECT_EQ(f.message, tooMany);
@@ -406,7 +411,7 @@ TEST_F(ProgramFileTest, APipeIsWrittenIntoNotReplaced) {
     const int reader = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     const QByteArray bytes = bytesOf({0x00, 0x0D, 0x0A, 0xFF});
-    WriteProgramFile(path("pipe.kvu"), bytes);
+    SafeFile::SaveFile(path("pipe.kvu"), bytes);
     char got[16];
     const ssize_t n = read(reader, got, sizeof got);
     close(reader);

@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "SafeFile.h"
 
 #include "SystemFile.h"
 
@@ -182,7 +182,7 @@ int replace(Descriptor& old, const QByteArray& bytes, SaveStrategy& strategy) {
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryFileName();
+        temporary = SafeFile::TemporaryFileName();
         do
             fd = ::openat(folder.fd, temporary.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -218,10 +218,8 @@ int replace(Descriptor& old, const QByteArray& bytes, SaveStrategy& strategy) {
     return result.error;
 }
 
-} // namespace
-
-int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-                SaveStrategy* strategy) {
+int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+             SaveStrategy* strategy) {
     SaveStrategy used = SaveStrategy::ReplaceByRename;
     if (strategy)
         *strategy = used;
@@ -268,7 +266,7 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     return error;
 }
 
-int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+int createFile(const QByteArray& path, const QByteArray& bytes) {
     if (path.isEmpty())
         return ENOENT;
     // O_EXCL also refuses a link, wherever it points.
@@ -278,12 +276,7 @@ int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
     return fillNewFile(file, path, bytes);
 }
 
-bool IsNameTaken(int error) {
-    return error == EEXIST;
-}
-
-int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
-                ProgramFileContent* content) {
+int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
     *content = {{}, 0};
     if (const int refused = refusedByName(path, kinds))
         return refused;
@@ -323,3 +316,52 @@ int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
     *content = {bytes, size};
     return 0;
 }
+
+// Why folder cannot take new files, as the system tells it.
+int folderRefusal(const QByteArray& folder) {
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+namespace SafeFile {
+
+SystemError TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+                        SaveStrategy* strategy) {
+    return FileErrorOf(saveFile(path, bytes, kinds, strategy), path);
+}
+
+SystemError TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
+                        FileContent* content) {
+    return FileErrorOf(readFile(path, readLimit, kinds, content), path);
+}
+
+SystemError TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+    return FileErrorOf(createFile(path, bytes), path);
+}
+
+SystemError FolderRefusal(const QByteArray& folder) {
+    const int error = folderRefusal(folder);
+    SystemError refusal = SystemErrorOf(error);
+    if (error == ENOENT)
+        refusal.cause = SystemCause::FolderMissing;
+    return refusal;
+}
+
+SystemError OutputRefusal(const QByteArray& path) {
+    if (const SystemError refusal = FolderRefusal(FolderOf(path)))
+        return refusal;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return SystemErrorOf(EISDIR);
+    return {};
+}
+
+} // namespace SafeFile

@@ -1,7 +1,8 @@
-#include "ProgramFile.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,7 +23,7 @@ DWORD writeAll(HANDLE file, const QByteArray& bytes) {
     while (done < bytes.size()) {
         const DWORD chunk = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 30));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.constData() + done, chunk, &written, nullptr))
+        if (!::WriteFile(file, bytes.constData() + done, chunk, &written, nullptr))
             return GetLastError();
         if (written == 0)
             return ERROR_WRITE_FAULT;
@@ -35,10 +36,8 @@ bool isDisk(HANDLE file) {
     return GetFileType(file) == FILE_TYPE_DISK;
 }
 
-} // namespace
-
-int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-                SaveStrategy* strategy) {
+int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+             SaveStrategy* strategy) {
     if (strategy)
         *strategy = SaveStrategy::ReplaceByRename;
     if (path.isEmpty())
@@ -71,7 +70,7 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     QString temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = target.left(cut) + QString::fromLatin1(TemporaryFileName());
+        temporary = target.left(cut) + QString::fromLatin1(SafeFile::TemporaryFileName());
         file = CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
@@ -92,7 +91,7 @@ int TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds
     return int(error);
 }
 
-int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+int createFile(const QByteArray& path, const QByteArray& bytes) {
     if (path.isEmpty())
         return ERROR_PATH_NOT_FOUND;
     const QString target = QDir::toNativeSeparators(QFile::decodeName(path));
@@ -110,12 +109,7 @@ int TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
     return int(error);
 }
 
-bool IsNameTaken(int error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
-                ProgramFileContent* content) {
+int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
     *content = {{}, 0};
     const QString name = QDir::toNativeSeparators(QFile::decodeName(path));
     const HANDLE file = CreateFileW(wide(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -140,7 +134,7 @@ int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
             bytes.resize(qsizetype(qMin(limit, 2 * got)));
         const DWORD chunk = DWORD(qMin<qint64>(bytes.size() - got, 1 << 30));
         DWORD n = 0;
-        if (!ReadFile(file, bytes.data() + got, chunk, &n, nullptr))
+        if (!::ReadFile(file, bytes.data() + got, chunk, &n, nullptr))
             error = GetLastError();
         if (error == ERROR_BROKEN_PIPE)
             error = ERROR_SUCCESS; // a pipe's writer has gone: its end
@@ -156,3 +150,37 @@ int TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
     *content = {bytes, size};
     return 0;
 }
+
+} // namespace
+
+namespace SafeFile {
+
+SystemError TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+                        SaveStrategy* strategy) {
+    return FileErrorOf(saveFile(path, bytes, kinds, strategy), path);
+}
+
+SystemError TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
+                        FileContent* content) {
+    return FileErrorOf(readFile(path, readLimit, kinds, content), path);
+}
+
+SystemError TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+    return FileErrorOf(createFile(path, bytes), path);
+}
+
+SystemError FolderRefusal(const QByteArray& folder) {
+    const QFileInfo info(QFile::decodeName(folder));
+    if (!info.exists())
+        return {SystemCause::FolderMissing, ERROR_PATH_NOT_FOUND};
+    if (!info.isDir())
+        return {SystemCause::NotFolder, ERROR_DIRECTORY};
+    return {};
+}
+
+// Windows tells at the save.
+SystemError OutputRefusal(const QByteArray&) {
+    return {};
+}
+
+} // namespace SafeFile

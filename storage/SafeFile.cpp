@@ -1,0 +1,44 @@
+#include "SafeFile.h"
+
+#include "FileCauses.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <csignal>
+
+namespace SafeFile {
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray TemporaryFileName() {
+    return QByteArrayLiteral(".korvu-") +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+void IgnoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+SaveStrategy SaveFile(const QString& path, const QByteArray& bytes, FileKinds kinds) {
+    SaveStrategy strategy{};
+    if (const SystemError error = TrySaveFile(QFile::encodeName(path), bytes, kinds, &strategy))
+        throw InOutError(error);
+    return strategy;
+}
+
+FileContent ReadFile(const QString& path, qint64 readLimit, FileKinds kinds) {
+    FileContent content{{}, 0};
+    if (const SystemError error = TryReadFile(QFile::encodeName(path), readLimit, kinds, &content))
+        throw InOutError(error);
+    return content;
+}
+
+} // namespace SafeFile
