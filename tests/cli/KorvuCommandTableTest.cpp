@@ -70,7 +70,7 @@ TEST(KorvuCommandTable, HelpAgreesWithEachEntry) {
                             .match(QString::fromUtf8(line.usage))
                             .hasMatch())
                 << line.usage;
-        EXPECT_LE(command->fewest, command->most);
+        EXPECT_LE(command->fewest, command->most());
 
         // Option lines: "  --name ..." or "  -x, --name ...".
         EXPECT_EQ(shown(withoutHelp(captures(command->help, "^  (?:-[a-z], )?(--[a-z-]+)"))),
