@@ -21,7 +21,7 @@ ExitCode runCommand(const KorvuCommand& entry, const QString& command,
     options.prepend(HelpOption);
     const Arguments parsed = ParseArguments(command, arguments, options);
     if (parsed.isSet("help")) {
-        WriteOut(entry.help.toUtf8());
+        WriteOut((UsageLines(entry) + entry.help).toUtf8());
         return ExitCode::Ok;
     }
     const QList<QByteArray>& rest = parsed.positionals();

@@ -83,7 +83,7 @@ QString MainHelp() {
 
 QString CommandHelp(const QString& command) {
     const KorvuCommand* entry = FindKorvuCommand(command);
-    return entry ? entry->help : QString();
+    return entry ? UsageLines(*entry) + entry->help : QString();
 }
 
 QString Refilled(const QString& lead, const QString& words, qsizetype width, qsizetype indent) {

@@ -84,7 +84,7 @@ struct KorvuCommand {
     const char* asksEveryPort = nullptr;
     // Its lines in the main help's list of commands, mostly one.
     QList<CommandSynopsis> listed;
-    // What "korvu help NAME" and "korvu NAME --help" print: its usage lines, then this.
+    // What "korvu help NAME" and "korvu NAME --help" print after its usage lines.
     QString help;
     // Runs it once its arguments are parsed and counted; command is the name, for messages.
     ExitCode (*run)(const QString& command, const Arguments& arguments);
@@ -100,8 +100,7 @@ const KorvuCommand* FindKorvuCommand(const QString& name);
 
 // "Usage: korvu NAME ..." and a line more for each further form, from the entry's forms and
 // arguments.
-QString UsageLines(const char* name, const QList<UsageForm>& forms,
-                   const QList<CommandArgument>& arguments);
+QString UsageLines(const KorvuCommand& command);
 
 // "missing file argument"
 QString MissingArgument(const CommandArgument& argument);

@@ -65,15 +65,14 @@ bool tracing(const KorvuCommand& command) {
 
 } // namespace
 
-QString UsageLines(const char* name, const QList<UsageForm>& forms,
-                   const QList<CommandArgument>& arguments) {
+QString UsageLines(const KorvuCommand& command) {
     QString lines;
-    for (const UsageForm& form : forms) {
+    for (const UsageForm& form : command.usage) {
         lines +=
             lines.isEmpty() ? QStringLiteral("Usage: korvu ") : QStringLiteral("       korvu ");
-        lines += QLatin1String(name);
+        lines += QLatin1String(command.name);
         for (const UsagePart& part : form)
-            lines += u' ' + partText(part, arguments);
+            lines += u' ' + partText(part, command.arguments);
         lines += u'\n';
     }
     return lines;

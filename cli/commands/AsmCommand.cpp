@@ -76,6 +76,6 @@ extern const KorvuCommand AsmCommand{
     .fewest = 1,
     .usage = Usage,
     .listed = {{"asm SOURCE.txt -o FILE.kvu", "assemble a listing into a program file"}},
-    .help = UsageLines("asm", Usage, {Source}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

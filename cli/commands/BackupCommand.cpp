@@ -224,6 +224,6 @@ extern const KorvuCommand BackupCommand{
     .usage = Usage,
     .asksEveryPort = "",
     .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},
-    .help = UsageLines("backup", Usage, {}) + QString::fromUtf8(Help) + SurveyOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SurveyOptionsHelp(),
     .run = run,
 };

@@ -26,6 +26,6 @@ extern const KorvuCommand CodesCommand{
     .arguments = {},
     .usage = {{}},
     .listed = {{"codes", "every code with its mnemonic"}},
-    .help = UsageLines("codes", {{}}, {}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

@@ -97,7 +97,7 @@ extern const KorvuCommand DiffCommand{
                {"diff --port PORT FILE.kvu",
                 "compare a program file with the calculator's program"}},
     .help =
-        UsageLines("diff", Usage, Files) + QString::fromUtf8(Help) +
+        QString::fromUtf8(Help) +
         PortOptionsHelp("\n                 of the calculator whose program is compared (needed\n"),
     .run = run,
 };

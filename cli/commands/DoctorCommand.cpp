@@ -121,6 +121,6 @@ extern const KorvuCommand DoctorCommand{
     .usage = Usage,
     .takesKeptPort = true,
     .listed = {{"doctor [--port PORT]...", "why a port cannot be used, and the fix"}},
-    .help = UsageLines("doctor", Usage, {}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

@@ -46,6 +46,6 @@ extern const KorvuCommand FindCommand{
     .usage = Usage,
     .asksEveryPort = "",
     .listed = {{"find", "which port the calculator is on (sends AA to every port)"}},
-    .help = UsageLines("find", Usage, {}) + QString::fromUtf8(Help) + SurveyOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SurveyOptionsHelp(),
     .run = run,
 };

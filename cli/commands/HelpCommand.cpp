@@ -36,6 +36,6 @@ extern const KorvuCommand HelpCommand{
     .arguments = {Command},
     .usage = Usage,
     .listed = {{"help COMMAND", "describe a command"}},
-    .help = UsageLines("help", Usage, {Command}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

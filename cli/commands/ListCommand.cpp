@@ -36,6 +36,6 @@ extern const KorvuCommand ListCommand{
     .fewest = 1,
     .usage = {{ArgumentAt(0)}},
     .listed = {{"list FILE.kvu", "print a program, one step per line"}},
-    .help = UsageLines("list", {{ArgumentAt(0)}}, {File}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

@@ -32,6 +32,6 @@ extern const KorvuCommand PortsCommand{
     .arguments = {},
     .usage = {{}},
     .listed = {{"ports", "the serial ports the system reports"}},
-    .help = UsageLines("ports", {{}}, {}) + QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help),
     .run = run,
 };

@@ -90,7 +90,6 @@ extern const KorvuCommand ReadCommand{
     .usage = Usage,
     .takesKeptPort = true,
     .listed = {{"read --port PORT -o FILE.kvu", "read the calculator's program into a file"}},
-    .help =
-        UsageLines("read", Usage, {}) + QString::fromUtf8(Help) + PortOptionsHelp(" (required\n"),
+    .help = QString::fromUtf8(Help) + PortOptionsHelp(" (required\n"),
     .run = run,
 };

@@ -191,7 +191,6 @@ extern const KorvuCommand WriteCommand{
                {"write --port A --port B FILE.kvu", "the same into several calculators at once"},
                {"write --all FILE.kvu",
                 "into every calculator that answers (sends AA to every port)"}},
-    .help = UsageLines("write", Usage, {File}) + QString::fromUtf8(Help) +
-            PortOptionsHelp(" (required\n"),
+    .help = QString::fromUtf8(Help) + PortOptionsHelp(" (required\n"),
     .run = run,
 };
