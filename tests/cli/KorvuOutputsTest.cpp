@@ -463,7 +463,7 @@ QList<OutputCase> casesOf(const QString& group) {
              {"\"$KORVU\" backup --dir p.kvu --port /dev/korvu-none"},
              {"\"$KORVU\" backup --dir '' --port /dev/korvu-none"},
              {"\"$KORVU\" backup --dir"},
-             {"chmod 755 out && $AS_USER \"$KORVU\" backup --dir out --port /dev/korvu-none"},
+             {"chmod 555 out && $AS_USER \"$KORVU\" backup --dir out --port /dev/korvu-none"},
              {"\"$KORVU\" backup extra"},
              {"\"$KORVU\" backup --dir out --baud 3"},
              {"\"$KORVU\" backup --always=no"},
