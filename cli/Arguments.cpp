@@ -138,7 +138,7 @@ Arguments ParseArguments(const QString& command, const QList<QByteArray>& argume
                                     .arg(name, DidYouMean(name, namesOf(options))));
         }
         const QString name = QStringLiteral("--") + QString::fromLatin1(option->name);
-        if (!option->takesValue) {
+        if (!option->takesValue()) {
             if (attached && argument.startsWith("--"))
                 UsageError(command, QStringLiteral("option '%1' takes no value").arg(name));
             if (attached)

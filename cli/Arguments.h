@@ -11,7 +11,9 @@
 struct OptionRule {
     const char* name;
     char shortName = 0;
-    bool takesValue = false;
+    // The value's name in usage lines ("PORT"); null for an option without a value.
+    const char* value = nullptr;
+    constexpr bool takesValue() const { return value != nullptr; }
 };
 
 // A command's arguments, kept as the bytes that were given.

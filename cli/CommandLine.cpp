@@ -21,15 +21,16 @@ ExitCode runCommand(const KorvuCommand& entry, const QString& command,
     options.prepend(HelpOption);
     const Arguments parsed = ParseArguments(command, arguments, options);
     if (parsed.isSet("help")) {
-        WriteOut(entry.help.toUtf8());
+        WriteOut((UsageLines(entry) + entry.help).toUtf8());
         return ExitCode::Ok;
     }
     const QList<QByteArray>& rest = parsed.positionals();
-    if (rest.size() > entry.most)
-        UsageError(command,
-                   QStringLiteral("unexpected argument '%1'").arg(ShownName(rest.at(entry.most))));
+    if (rest.size() > entry.most())
+        UsageError(
+            command,
+            QStringLiteral("unexpected argument '%1'").arg(ShownName(rest.at(entry.most()))));
     if (rest.size() < entry.fewest)
-        UsageError(command, QStringLiteral("missing file argument"));
+        UsageError(command, MissingArgument(entry.arguments.at(rest.size())));
     for (const QByteArray& file : rest) {
         if (file.isEmpty())
             UsageError(command, QStringLiteral("empty file name"));

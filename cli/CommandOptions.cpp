@@ -67,6 +67,10 @@ const char* const LineHelp =
 
 } // namespace
 
+QList<OptionRule> WithLineOptions(const QList<OptionRule>& own) {
+    return QList<OptionRule>{PortOption, BaudOption, FlowOption, TraceOption} + own;
+}
+
 QByteArray RequiredValue(const QString& command, const Arguments& arguments, const char* name) {
     const QByteArray value = arguments.value(name);
     if (value.isEmpty())
@@ -97,6 +101,10 @@ QString SkipOptionHelp() {
         "  --skip PORT   leave this port out, also one the system lists (a name from \"korvu\n"
         "                ports\" or a device path); may be given more than once. KORVU_SKIP\n"
         "                leaves out the ports it lists, separated by \":\"\n");
+}
+
+QString SurveyOptionsHelp() {
+    return SkipOptionHelp() + QStringLiteral("\nLine options:\n") + LineOptionsHelp();
 }
 
 FileArg FileArgument(const Arguments& arguments, int index) {

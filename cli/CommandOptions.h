@@ -12,13 +12,17 @@
 // the help texts that describe them.
 
 inline constexpr OptionRule HelpOption{"help", 'h'};
-inline constexpr OptionRule PortOption{"port", 0, true};
-inline constexpr OptionRule BaudOption{"baud", 0, true};
-inline constexpr OptionRule FlowOption{"flow", 0, true};
+inline constexpr OptionRule PortOption{"port", 0, "PORT"};
+inline constexpr OptionRule BaudOption{"baud", 0, "RATE"};
+inline constexpr OptionRule FlowOption{"flow", 0, "MODE"};
 inline constexpr OptionRule TraceOption{"trace"};
-inline constexpr OptionRule OutputOption{"output", 'o', true};
+inline constexpr OptionRule OutputOption{"output", 'o', "FILE.kvu"};
 inline constexpr OptionRule VerifyOption{"verify"};
-inline constexpr OptionRule SkipOption{"skip", 0, true};
+inline constexpr OptionRule SkipOption{"skip", 0, "PORT"};
+
+// The options of a command that uses a serial line: --port, --baud, --flow and --trace, then
+// its own.
+QList<OptionRule> WithLineOptions(const QList<OptionRule>& own);
 
 // The option's value; a usage error where it is missing or empty.
 QByteArray RequiredValue(const QString& command, const Arguments& arguments, const char* name);
@@ -53,6 +57,10 @@ struct PortFallback {
     QString refusal;
 };
 PortFallback FallbackPort();
+
+// The line options of the help texts of find and backup, which ask every port: --skip, then the
+// line options under their own heading.
+QString SurveyOptionsHelp();
 
 // The help texts of --port (with the words that say when it is needed in place of
 // " (required\n") and of the line options that follow it.

@@ -2,6 +2,8 @@
 
 #include "KorvuCommand.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The main help around its list of commands, which comes from the commands' entries.
@@ -13,17 +15,26 @@ commander.
 
 )TXT";
 
-const char* const MainTail = R"TXT(
+const char* const MainFiles = R"TXT(
 A FILE of "-" is standard input for list, asm, write and diff, and standard output for
-"read -o -" and "asm -o -"; the bytes pass unchanged. Without --port, read, write, diff and
-doctor take the port from the environment variable KORVU_PORT, or else the one the commander
-keeps in ~/.config/korvu-commander/terminal.ini (under $XDG_CONFIG_HOME where that is set).
+)TXT";
 
+// Filled anew, as the list of commands in it grows.
+const char* const MainKeptPort =
+    R"TXT("read -o -" and "asm -o -"; the bytes pass unchanged. Without --port, %1
+take the port from the environment variable KORVU_PORT, or else the one the commander keeps in
+~/.config/korvu-commander/terminal.ini (under $XDG_CONFIG_HOME where that is set).
+)TXT";
+
+const char* const MainOptions = R"TXT(
 Options:
   -h, --help     this text; "korvu help COMMAND" describes a command
   --version      print the version and exit
-  --trace        (read, write, diff, find, backup) every byte on the line to stderr
+)TXT";
 
+const char* const MainTrace = "(%1) every byte on the line to stderr";
+
+const char* const MainTail = R"TXT(
 Exit status:
   0  success, and for diff: the programs are equal
   1  an unexpected failure
@@ -47,6 +58,9 @@ sent in full first (at most the 1000 ms wait and the line's time), and korvu say
 // In the list of commands the summaries start in this column; a longer usage gets two blanks.
 constexpr qsizetype SummaryColumn = 36;
 
+// The main help's lines are at most this long.
+constexpr qsizetype MainWidth = 92;
+
 } // namespace
 
 QString MainHelp() {
@@ -58,12 +72,36 @@ QString MainHelp() {
                     QString::fromUtf8(line.summary) + u'\n';
         }
     }
-    return QString::fromUtf8(MainHead) + list + QString::fromUtf8(MainTail);
+    const QString tracing = QString::fromUtf8(MainTrace).arg(CommandsTracing().join(u", "));
+    const QString traceTerm = QStringLiteral("  --trace        ");
+    return QString::fromUtf8(MainHead) + list + QString::fromUtf8(MainFiles) +
+           Refilled({}, QString::fromUtf8(MainKeptPort).arg(EnglishList(CommandsTakingKeptPort())),
+                    MainWidth, 0) +
+           QString::fromUtf8(MainOptions) +
+           Refilled(traceTerm, tracing, MainWidth, traceTerm.size()) + QString::fromUtf8(MainTail);
 }
 
 QString CommandHelp(const QString& command) {
     const KorvuCommand* entry = FindKorvuCommand(command);
-    return entry ? entry->help : QString();
+    return entry ? UsageLines(*entry) + entry->help : QString();
+}
+
+QString Refilled(const QString& lead, const QString& words, qsizetype width, qsizetype indent) {
+    QString filled, line = lead;
+    bool first = true;
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const QString& word : words.split(space, Qt::SkipEmptyParts)) {
+        if (first) {
+            line += word;
+            first = false;
+        } else if (line.size() + 1 + word.size() <= width) {
+            line += u' ' + word;
+        } else {
+            filled += line + u'\n';
+            line = QString(indent, u' ') + word;
+        }
+    }
+    return filled + line + u'\n';
 }
 
 QStringList CommandNames() {

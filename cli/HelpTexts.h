@@ -10,3 +10,7 @@ QString MainHelp();
 QString CommandHelp(const QString& command);
 // In the order the main help lists them.
 QStringList CommandNames();
+
+// The words filled anew into lines of at most width characters: the first after lead, the
+// others after indent blanks.
+QString Refilled(const QString& lead, const QString& words, qsizetype width, qsizetype indent);

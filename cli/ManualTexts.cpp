@@ -1,6 +1,8 @@
 #include "ManualTexts.h"
 
 #include "CodeTable.h"
+#include "HelpTexts.h"
+#include "KorvuCommand.h"
 #include "Listing.h"
 
 #include <QList>
@@ -45,14 +47,22 @@ are written in hex.
 
 )TXT";
 
-const char* const Environment = R"TXT(  KORVU_PORT
-      The port for read, write, diff and doctor when --port is not given: a name from
+// The variables that name ports, each filled anew as its list of commands grows.
+const char* const KorvuPort = R"TXT(      The port for %1 when --port is not given: a name from
       "korvu ports" or a device path. It comes before the port the commander keeps.
-  KORVU_SKIP
-      Ports that find, backup and write --all leave out, separated by ":", as --skip would:
+)TXT";
+
+const char* const KorvuSkip =
+    R"TXT(      Ports that %1 leave out, separated by ":", as --skip would:
       names from "korvu ports" or device paths, such as a modem or a device that must not
       get the byte AA (KORVU_SKIP=ttyS0:/dev/serial/by-id/usb-...).
-  XDG_CONFIG_HOME
+)TXT";
+
+// The environment's lines are at most this long, and their text is indented so.
+constexpr qsizetype EnvironmentWidth = 91;
+const QString Indent(6, u' ');
+
+const char* const Environment = R"TXT(  XDG_CONFIG_HOME
       Where the commander keeps its settings: $XDG_CONFIG_HOME/korvu-commander/terminal.ini,
       whose port korvu takes when neither --port nor KORVU_PORT names one. Unset, empty or
       not an absolute path, it is $HOME/.config.
@@ -136,7 +146,15 @@ QString ManualText(const QString& topic) {
         return QString::fromUtf8(Formats).arg(
             indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))));
     if (topic == u"environment")
-        return QString::fromUtf8(Environment);
+        return QStringLiteral("  KORVU_PORT\n") +
+               Refilled(Indent,
+                        QString::fromUtf8(KorvuPort).arg(EnglishList(CommandsTakingKeptPort())),
+                        EnvironmentWidth, Indent.size()) +
+               QStringLiteral("  KORVU_SKIP\n") +
+               Refilled(Indent,
+                        QString::fromUtf8(KorvuSkip).arg(EnglishList(CommandsAskingEveryPort())),
+                        EnvironmentWidth, Indent.size()) +
+               QString::fromUtf8(Environment);
     if (topic == u"files")
         return QString::fromUtf8(Files);
     if (topic == u"examples")

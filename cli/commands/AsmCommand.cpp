@@ -40,8 +40,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     return assemble(FileArgument(arguments, 0), {RequiredValue(command, arguments, "output")});
 }
 
-const char* const Help = R"TXT(Usage: korvu asm SOURCE.txt -o FILE.kvu
+constexpr CommandArgument Source{"SOURCE.txt", "file",
+                                 "the assembler source, a listing; \"-\" is standard input"};
+const QList<UsageForm> Usage{{ArgumentAt(0), Needed(OutputOption)}};
 
+const char* const Help = R"TXT(
 Assembles SOURCE.txt into the program file FILE.kvu. One step per line:
 
   [NN:]  CODE  [MNEMONIC]  OPERAND   [; comment]
@@ -69,8 +72,9 @@ SOURCE.txt "-" is standard input, FILE.kvu "-" standard output.
 extern const KorvuCommand AsmCommand{
     .name = "asm",
     .options = {OutputOption},
+    .arguments = {Source},
     .fewest = 1,
-    .most = 1,
+    .usage = Usage,
     .listed = {{"asm SOURCE.txt -o FILE.kvu", "assemble a listing into a program file"}},
     .help = QString::fromUtf8(Help),
     .run = run,

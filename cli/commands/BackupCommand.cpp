@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr OptionRule DirOption{"dir", 0, true};
+constexpr OptionRule DirOption{"dir", 0, "DIR"};
 constexpr OptionRule AlwaysOption{"always"};
 
 // A version text can be anything the line brought: only this much of it goes into a file name.
@@ -176,9 +176,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
                   arguments.value("dir", "."), arguments.isSet("always"));
 }
 
-const char* const Help =
-    R"TXT(Usage: korvu backup [--port PORT]... [--skip PORT]... [--dir DIR] [--always] [OPTIONS]
+const QList<UsageForm> Usage{{Repeated(PortOption), Repeated(SkipOption), Optional(DirOption),
+                              Optional(AlwaysOption), Word("[OPTIONS]")}};
 
+const char* const Help =
+    R"TXT(
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
 where no other device minds that byte. Each port that answers then gets its own Connect and
@@ -214,12 +216,11 @@ new files (exit 3, before any port is asked).
 
 extern const KorvuCommand BackupCommand{
     .name = "backup",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, DirOption, AlwaysOption,
-                SkipOption},
-    .fewest = 0,
-    .most = 0,
+    .options = WithLineOptions({DirOption, AlwaysOption, SkipOption}),
+    .arguments = {},
+    .usage = Usage,
+    .asksEveryPort = "",
     .listed = {{"backup [--dir DIR]", "save every calculator's program (sends AA to every port)"}},
-    .help = QString::fromUtf8(Help) + SkipOptionHelp() + QStringLiteral("\nLine options:\n") +
-            LineOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SurveyOptionsHelp(),
     .run = run,
 };

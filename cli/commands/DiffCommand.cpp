@@ -9,6 +9,17 @@
 
 namespace {
 
+const QList<CommandArgument> Files{
+    {"A.kvu", "file", "the first program file; \"-\" is standard input"},
+    {"B.kvu", "file", "the second program file, unless the calculator's program is"},
+};
+// With --port the one file is the left side.
+const QList<UsageForm> Usage{
+    {ArgumentAt(0), ArgumentAt(1)},
+    {Needed(PortOption), Optional(BaudOption), Optional(FlowOption), Optional(TraceOption),
+     Word("FILE.kvu")},
+};
+
 ExitCode compareFiles(const FileArg& left, const FileArg& right) {
     if (left.isStandardStream() && right.isStandardStream())
         throw CliError(ExitCode::Usage, QStringLiteral("standard input can be only one side"));
@@ -51,8 +62,8 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     }
     if (arguments.positionals().size() < 2)
         UsageError(command,
-                   QStringLiteral("missing file argument: two files, or --port and "
-                                  "one file") +
+                   MissingArgument(Files.at(1)) +
+                       QStringLiteral(": two files, or --port and one file") +
                        (fallback.refusal.isEmpty() ? QString()
                                                    : QStringLiteral("\n  ") + fallback.refusal));
     const FileArg left = FileArgument(arguments, 0), right = FileArgument(arguments, 1);
@@ -61,9 +72,7 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     return compareFiles(left, right);
 }
 
-const char* const Help = R"TXT(Usage: korvu diff A.kvu B.kvu
-       korvu diff --port PORT [--baud RATE] [--flow MODE] [--trace] FILE.kvu
-
+const char* const Help = R"TXT(
 Compares two programs step by step: two files, or with --port a file and the program the
 calculator holds now (Connect, then Read). Each step that differs is printed in the listing's
 form with both sides, the first file's on the left:
@@ -79,9 +88,11 @@ a program is refused (exit 7). One of the files may be "-", standard input.
 
 extern const KorvuCommand DiffCommand{
     .name = "diff",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption},
+    .options = WithLineOptions({}),
+    .arguments = Files,
     .fewest = 1,
-    .most = 2,
+    .usage = Usage,
+    .takesKeptPort = true,
     .listed = {{"diff A.kvu B.kvu", "compare two programs step by step"},
                {"diff --port PORT FILE.kvu",
                 "compare a program file with the calculator's program"}},

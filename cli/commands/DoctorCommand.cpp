@@ -86,8 +86,9 @@ ExitCode run(const QString&, const Arguments& arguments) {
     return examineAll(ports);
 }
 
-const char* const Help = R"TXT(Usage: korvu doctor [--port PORT]...
+const QList<UsageForm> Usage{{Repeated(PortOption)}};
 
+const char* const Help = R"TXT(
 Looks at each PORT given, or without one at the port KORVU_PORT or the commander's
 terminal.ini names, or else at every serial port the system lists, and prints what stands in
 the way of using it:
@@ -116,8 +117,9 @@ every port opens, 4 when one does not (or none is there).
 extern const KorvuCommand DoctorCommand{
     .name = "doctor",
     .options = {PortOption},
-    .fewest = 0,
-    .most = 0,
+    .arguments = {},
+    .usage = Usage,
+    .takesKeptPort = true,
     .listed = {{"doctor [--port PORT]...", "why a port cannot be used, and the fix"}},
     .help = QString::fromUtf8(Help),
     .run = run,

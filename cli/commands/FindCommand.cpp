@@ -14,9 +14,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     return ExitCode::Ok;
 }
 
-const char* const Help =
-    R"TXT(Usage: korvu find [--port PORT]... [--skip PORT]... [--baud RATE] [--flow MODE] [--trace]
+const QList<UsageForm> Usage{{Repeated(PortOption), Repeated(SkipOption), Optional(BaudOption),
+                              Optional(FlowOption), Optional(TraceOption)}};
 
+const char* const Help =
+    R"TXT(
 Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
 system lists, and to each PORT given, so use it only where no other device minds that byte.
 All ports are asked at once and share one Connect wait of 1500 ms, which is also all the time
@@ -39,11 +41,11 @@ asked are named, and what to check next.
 
 extern const KorvuCommand FindCommand{
     .name = "find",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, SkipOption},
-    .fewest = 0,
-    .most = 0,
+    .options = WithLineOptions({SkipOption}),
+    .arguments = {},
+    .usage = Usage,
+    .asksEveryPort = "",
     .listed = {{"find", "which port the calculator is on (sends AA to every port)"}},
-    .help = QString::fromUtf8(Help) + SkipOptionHelp() + QStringLiteral("\nLine options:\n") +
-            LineOptionsHelp(),
+    .help = QString::fromUtf8(Help) + SurveyOptionsHelp(),
     .run = run,
 };

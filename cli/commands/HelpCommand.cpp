@@ -19,8 +19,10 @@ ExitCode run(const QString&, const Arguments& arguments) {
     return ExitCode::Ok;
 }
 
-const char* const Help = R"TXT(Usage: korvu help [COMMAND]
+constexpr CommandArgument Command{"COMMAND", "command", "the command to describe"};
+const QList<UsageForm> Usage{{OptionalArgumentAt(0)}};
 
+const char* const Help = R"TXT(
 Describes COMMAND, or without one korvu itself.
 
   -h, --help   this text
@@ -31,8 +33,8 @@ Describes COMMAND, or without one korvu itself.
 extern const KorvuCommand HelpCommand{
     .name = "help",
     .options = {},
-    .fewest = 0,
-    .most = 1,
+    .arguments = {Command},
+    .usage = Usage,
     .listed = {{"help COMMAND", "describe a command"}},
     .help = QString::fromUtf8(Help),
     .run = run,

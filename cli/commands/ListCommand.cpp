@@ -11,8 +11,9 @@ ExitCode run(const QString&, const Arguments& arguments) {
     return ExitCode::Ok;
 }
 
-const char* const Help = R"TXT(Usage: korvu list FILE.kvu
+constexpr CommandArgument File{"FILE.kvu", "file", "the program file; \"-\" is standard input"};
 
+const char* const Help = R"TXT(
 Prints the program, one line per step:
 
   NN:  CC  MNEMON  AA
@@ -31,8 +32,9 @@ FILE.kvu "-" is standard input.
 extern const KorvuCommand ListCommand{
     .name = "list",
     .options = {},
+    .arguments = {File},
     .fewest = 1,
-    .most = 1,
+    .usage = {{ArgumentAt(0)}},
     .listed = {{"list FILE.kvu", "print a program, one step per line"}},
     .help = QString::fromUtf8(Help),
     .run = run,

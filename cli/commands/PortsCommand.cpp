@@ -17,8 +17,7 @@ ExitCode run(const QString&, const Arguments&) {
     return ExitCode::Ok;
 }
 
-const char* const Help = R"TXT(Usage: korvu ports
-
+const char* const Help = R"TXT(
 Prints the serial ports the system reports, one a line: the name to give to --port, then the
 description and manufacturer where the system knows them.
 
@@ -30,8 +29,8 @@ description and manufacturer where the system knows them.
 extern const KorvuCommand PortsCommand{
     .name = "ports",
     .options = {},
-    .fewest = 0,
-    .most = 0,
+    .arguments = {},
+    .usage = {{}},
     .listed = {{"ports", "the serial ports the system reports"}},
     .help = QString::fromUtf8(Help),
     .run = run,

@@ -60,9 +60,11 @@ ExitCode run(const QString& command, const Arguments& arguments) {
                        arguments.isSet("verify"));
 }
 
-const char* const Help =
-    R"TXT(Usage: korvu read --port PORT [--baud RATE] [--flow MODE] [--verify] [--trace] -o FILE.kvu
+const QList<UsageForm> Usage{{Needed(PortOption), Optional(BaudOption), Optional(FlowOption),
+                              Optional(VerifyOption), Optional(TraceOption), Needed(OutputOption)}};
 
+const char* const Help =
+    R"TXT(
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and reads
 its program (Read: "R", then 1000 ms for the program's bytes). Prints the version text, and
 after a successful read stores the bytes unchanged in FILE.kvu and prints the step count.
@@ -83,9 +85,10 @@ on stderr.
 
 extern const KorvuCommand ReadCommand{
     .name = "read",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, OutputOption, VerifyOption},
-    .fewest = 0,
-    .most = 0,
+    .options = WithLineOptions({OutputOption, VerifyOption}),
+    .arguments = {},
+    .usage = Usage,
+    .takesKeptPort = true,
     .listed = {{"read --port PORT -o FILE.kvu", "read the calculator's program into a file"}},
     .help = QString::fromUtf8(Help) + PortOptionsHelp(" (required\n"),
     .run = run,

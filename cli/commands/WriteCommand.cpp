@@ -132,11 +132,18 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     return writeProgram(PortOptionsOf(command, arguments), input, checks);
 }
 
-const char* const Help =
-    R"TXT(Usage: korvu write --port PORT [--baud RATE] [--flow MODE] [--verify] [--allow-empty] [--trace] FILE.kvu
-       korvu write --port PORT --port PORT... [OPTIONS] FILE.kvu
-       korvu write --all [--port PORT]... [--skip PORT]... [OPTIONS] FILE.kvu
+constexpr CommandArgument File{"FILE.kvu", "file",
+                               "the program file to write; \"-\" is standard input"};
+const QList<UsageForm> Usage{
+    {Needed(PortOption), Optional(BaudOption), Optional(FlowOption), Optional(VerifyOption),
+     Optional(AllowEmptyOption), Optional(TraceOption), ArgumentAt(0)},
+    {Needed(PortOption), NeededRepeated(PortOption), Word("[OPTIONS]"), ArgumentAt(0)},
+    {Needed(AllOption), Repeated(PortOption), Repeated(SkipOption), Word("[OPTIONS]"),
+     ArgumentAt(0)},
+};
 
+const char* const Help =
+    R"TXT(
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
 bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, a listing
@@ -174,10 +181,12 @@ first port, in the order given, that failed.
 
 extern const KorvuCommand WriteCommand{
     .name = "write",
-    .options = {PortOption, BaudOption, FlowOption, TraceOption, VerifyOption, AllOption,
-                AllowEmptyOption, SkipOption},
+    .options = WithLineOptions({VerifyOption, AllOption, AllowEmptyOption, SkipOption}),
+    .arguments = {File},
     .fewest = 1,
-    .most = 1,
+    .usage = Usage,
+    .takesKeptPort = true,
+    .asksEveryPort = "--all",
     .listed = {{"write --port PORT FILE.kvu", "write a program file into the calculator"},
                {"write --port A --port B FILE.kvu", "the same into several calculators at once"},
                {"write --all FILE.kvu",

@@ -60,25 +60,26 @@ TEST(KorvuCommandTable, HelpAgreesWithEachEntry) {
         EXPECT_FALSE(names.contains(name));
         names << name;
         EXPECT_EQ(FindKorvuCommand(name), command);
+        const QString help = CommandHelp(name);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^Usage: korvu %1[ \\n]").arg(name))
-                        .match(command->help)
+                        .match(help)
                         .hasMatch())
-            << command->help.toStdString();
+            << help.toStdString();
         EXPECT_FALSE(command->listed.isEmpty());
         for (const CommandSynopsis& line : command->listed)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1( |$)").arg(name))
                             .match(QString::fromUtf8(line.usage))
                             .hasMatch())
                 << line.usage;
-        EXPECT_LE(command->fewest, command->most);
+        EXPECT_LE(command->fewest, command->most());
 
         // Option lines: "  --name ..." or "  -x, --name ...".
-        EXPECT_EQ(shown(withoutHelp(captures(command->help, "^  (?:-[a-z], )?(--[a-z-]+)"))),
+        EXPECT_EQ(shown(withoutHelp(captures(help, "^  (?:-[a-z], )?(--[a-z-]+)"))),
                   shown(optionsOf(*command)));
         for (const OptionRule& option : command->options) {
             if (option.shortName == 0)
                 continue;
-            EXPECT_TRUE(command->help.contains(
+            EXPECT_TRUE(help.contains(
                 QStringLiteral("\n  -%1, --%2 ").arg(QChar(option.shortName), option.name)))
                 << option.name;
         }
