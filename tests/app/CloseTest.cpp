@@ -98,9 +98,8 @@ TEST_F(WindowFixture, AStopSignalAnswersAnOpenBoxAndTheCloseGoesOn) {
     QObject::connect(&endSignals, &TerminationSignals::requested, form.get(),
                      [this] { form->CloseForSignal(); });
     QString boxText;
-    QTimer::singleShot(500, form.get(), [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            boxText = box->text();
+    const WhenOpens<QMessageBox> opens([&](QMessageBox& box) {
+        boxText = box.text();
         ::raise(SIGTERM);
     });
     form->LoadAtStart(settings.filePath("missing.kvu"));

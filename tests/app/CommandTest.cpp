@@ -221,16 +221,12 @@ TEST_F(CommandFixture, SoftwareFlowGuardsTheBytesTheLineTakesForItself) {
         int buttons;
     };
     std::vector<SeenBox> seen;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, form.get(), [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start();
+    const WhenOpens<QMessageBox> answer(
+        [&](QMessageBox& box) {
+            seen.push_back({box.windowTitle(), box.text(), box.icon(), int(box.buttons().size())});
+            box.button(QMessageBox::Ok)->click();
+        },
+        WhenOpens<QMessageBox>::EveryTime);
     form->ComPort->SetFlowControl(fcSoftware);
 
     // The line takes the closing XOFF for itself and stops our output; Read starts it again, so

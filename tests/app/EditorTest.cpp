@@ -86,26 +86,20 @@ protected:
     // test.
     void edit(const std::function<void(ProgramEditor&)>& answer,
               const std::function<void()>& open = {}) {
-        bool answered = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, qApp, [&answered, &answer, &poll] {
-            auto* editor = qobject_cast<ProgramEditor*>(QApplication::activeModalWidget());
-            if (!editor)
-                return;
-            poll.stop();
-            answered = true;
-            editor->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
-            answer(*editor);
-            if (editor->isVisible())
-                editor->reject();
-        });
-        poll.start(10);
+        const WhenOpens<ProgramEditor> opens(
+            [&answer](ProgramEditor& editor) {
+                editor.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+                answer(editor);
+                if (editor.isVisible())
+                    editor.reject();
+            },
+            WhenOpens<ProgramEditor>::Once, 10);
         if (open)
             open();
         else
             ctrl(form->StringGrid1, Qt::Key_E);
-        ASSERT_TRUE(answered) << "no editor opened";
+        ASSERT_TRUE(opens.opened()) << "no editor opened";
     }
 
     QTemporaryDir files;

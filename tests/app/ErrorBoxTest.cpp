@@ -2,6 +2,7 @@
 #include "EComPort.h"
 #include "Exception.h"
 #include "MessageBoxes.h"
+#include "WhenOpens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,15 +114,14 @@ TEST(RealBoxes, AreModalWithTheirCaptionIconAndOneButton) {
         SeenBox seen;
         int buttonCount = 0;
         bool wasModal = false;
-        QTimer::singleShot(50, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            wasModal = box->isModal();
-            seen = describe(*box);
-            buttonCount = int(box->buttons().size());
-            box->button(QMessageBox::Ok)->click();
+        const WhenOpens<QMessageBox> opens([&](QMessageBox& box) {
+            wasModal = box.isModal();
+            seen = describe(box);
+            buttonCount = int(box.buttons().size());
+            box.button(QMessageBox::Ok)->click();
         });
         ShowBox(c.kind, c.caption, "<b>Korvu antwortet nicht!</b>");
+        ASSERT_TRUE(opens.opened());
         EXPECT_TRUE(wasModal);
         EXPECT_EQ(seen.caption, c.caption);
         EXPECT_EQ(seen.icon, c.icon);

@@ -39,9 +39,7 @@ protected:
 };
 
 TEST_F(FileFixture, ProgramsSurviveSaveAndLoadByteForByte) {
-    QByteArray high;
-    for (int b = 0x80; b <= 0xFF; ++b)
-        high.append(char(b));
+    const QByteArray high = allByteValues(0x80, 0xFF);
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray(200, '\0'),

@@ -159,7 +159,7 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength) {
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.size);
         boxes.clear();
-        QByteArray reply = allBytes().repeated(int(r.size / 256 + 1)).left(r.size);
+        QByteArray reply = allByteValues().repeated(int(r.size / 256 + 1)).left(r.size);
         sim.setProgram(reply);
         click(form->Button3);
         EXPECT_EQ(boxTexts(), QStringList{"Datensatz zu groß"});
@@ -202,11 +202,11 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength) {
     EXPECT_EQ(cell(1, 4), "");
 
     connectLinked();
-    sim.setProgram(allBytes(0, 199));
+    sim.setProgram(allByteValues(0, 199));
     click(form->Button3);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->Label4->text(), "100");
-    EXPECT_EQ(form->Values.ProgramImage, allBytes(0, 199));
+    EXPECT_EQ(form->Values.ProgramImage, allByteValues(0, 199));
     EXPECT_EQ(cell(0, 100), "99");
     EXPECT_EQ(cell(1, 100), "C6");
     EXPECT_EQ(cell(2, 100), "C7");
@@ -219,13 +219,13 @@ TEST_F(LinkFixture, ReadAtASlowBaudRateTakesTheWholeProgram) {
     connectLinked();
     // The pace of a 1200-baud line: 120 bytes a second, ten bits a byte.
     sim.setChunking(12, 100);
-    sim.setProgram(allBytes(0, 199));
+    sim.setProgram(allByteValues(0, 199));
     QElapsedTimer clock;
     clock.start();
     click(form->Button3);
     const qint64 readMs = clock.elapsed();
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
-    EXPECT_EQ(form->Values.ProgramImage, allBytes(0, 199));
+    EXPECT_EQ(form->Values.ProgramImage, allByteValues(0, 199));
     EXPECT_EQ(form->Label4->text(), "100");
     EXPECT_EQ(cell(2, 100), "C7");
     EXPECT_GE(readMs, LinkCommands::ReadWaitMsAt(1200));
@@ -310,12 +310,13 @@ TEST_F(LinkFixture, BytesAreTakenInWhileARealModalBoxIsOpen) {
     SetBoxHook({}); // a real box this time
     quint16 countWhileOpen = 0;
     QTimer::singleShot(50, form.get(), [&] { sim.sendUnsolicited(QByteArray("\x00\x80\xff", 3)); });
-    QTimer::singleShot(600, form.get(), [&] {
+    const WhenOpens<QMessageBox> opens([&](QMessageBox& box) {
+        (void)QTest::qWaitFor([&] { return form->Values.RxCount == 3; }, 600);
         countWhileOpen = form->Values.RxCount;
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->accept();
+        box.accept();
     });
     ShowNoticeBox(Notice::NoAnswer);
+    EXPECT_TRUE(opens.opened());
     EXPECT_EQ(countWhileOpen, 3);
     EXPECT_EQ(form->Values.RxBuffer, QByteArray("\x00\x80\xff", 3));
 }
@@ -353,14 +354,9 @@ TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt) {
         QString noticeText;
         bool byteTaken = false, windowShownWithNotice = false, noticeStillOpen = false;
         QPointer<QMessageBox> notice;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || notice)
-                return;
-            notice = box;
-            noticeText = box->text();
+        const WhenOpens<QMessageBox> opens([&](QMessageBox& box) {
+            notice = &box;
+            noticeText = box.text();
             sim.sendUnsolicited("X");
             byteTaken = QTest::qWaitFor([&] { return form->Values.RxCount == 1; }, 3000);
             QTest::qWait(200); // room for anything the receive event might set off
@@ -369,7 +365,6 @@ TEST_F(LinkFixture, ACloseDuringAWaitLeavesTheNoticeOpenUntilTheUserClosesIt) {
             if (notice)
                 QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        poll.start();
         QTimer::singleShot(0, form.get(), [&] { click(form.get()->*c.command); });
         QTimer::singleShot(300, form.get(), [&] { form->close(); });
         EXPECT_EQ(runUntilTheWindowCloses(15000), 0);

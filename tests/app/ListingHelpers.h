@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Processes.h"
 #include "WindowFixture.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -11,11 +11,11 @@
 
 // What `korvu list` prints for the program file.
 inline QByteArray korvuList(const QString& programFile) {
-    QProcess korvu;
-    korvu.start(QStringLiteral(KORVU_EXECUTABLE), {"list", programFile});
-    if (!korvu.waitForFinished(10000) || korvu.exitCode() != 0)
-        return "<korvu list failed: " + korvu.readAllStandardError() + ">";
-    return korvu.readAllStandardOutput();
+    const ProgramRun korvu =
+        runProgram(QStringLiteral(KORVU_EXECUTABLE), {"list", programFile}, 10000);
+    if (korvu.exitCode != 0)
+        return "<korvu list failed: " + korvu.err.toUtf8() + ">";
+    return korvu.out;
 }
 
 // The key with Ctrl, pressed while the focus is on the given control of the active window.

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -34,11 +33,11 @@ namespace {
 
 // The text of a PDF file as pdftotext reads it, every run of blanks and line ends as one blank.
 QString pdfText(const QString& pdf) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-    if (!pdftotext.waitForFinished(10000) || pdftotext.exitCode() != 0)
+    const ProgramRun pdftotext =
+        runProgram(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}, 10000);
+    if (pdftotext.exitCode != 0)
         return QStringLiteral("<pdftotext failed (scripts/setup installs poppler-utils)>");
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(pdftotext.out).simplified();
 }
 
 QByteArray sampleProgram() {

@@ -70,26 +70,25 @@ TEST_F(LinkFixture, TheQuestionsAreRealModalBoxesThatEscapeAnswersSafely) {
         bool modal = false;
     };
     const auto pressEscapeOnTheBox = [](Seen* seen) {
-        QTimer::singleShot(100, [seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            *seen = {box->windowTitle(),
-                     box->text(),
-                     box->icon(),
-                     box->standardButtons(),
-                     box->standardButton(box->defaultButton()),
-                     box->standardButton(box->escapeButton()),
-                     box->isModal()};
-            QTest::keyClick(box, Qt::Key_Escape);
+        return std::make_unique<WhenOpens<QMessageBox>>([seen](QMessageBox& box) {
+            *seen = {box.windowTitle(),
+                     box.text(),
+                     box.icon(),
+                     box.standardButtons(),
+                     box.standardButton(box.defaultButton()),
+                     box.standardButton(box.escapeButton()),
+                     box.isModal()};
+            QTest::keyClick(&box, Qt::Key_Escape);
         });
     };
     SetBoxHook({});
     connectLinked();
     sim.clearReceived();
     Seen write;
-    pressEscapeOnTheBox(&write);
+    const auto escapeOnWrite = pressEscapeOnTheBox(&write);
     click(form->Button4);
     QTest::qWait(200);
+    EXPECT_TRUE(escapeOnWrite->opened());
     EXPECT_TRUE(write.modal);
     EXPECT_EQ(write.caption, "Trelvan");
     EXPECT_EQ(write.text,
@@ -103,8 +102,9 @@ TEST_F(LinkFixture, TheQuestionsAreRealModalBoxesThatEscapeAnswersSafely) {
 
     form->ReplaceProgram(Program, ProgramOrigin::Text);
     Seen close;
-    pressEscapeOnTheBox(&close);
+    const auto escapeOnClose = pressEscapeOnTheBox(&close);
     form->close();
+    EXPECT_TRUE(escapeOnClose->opened());
     EXPECT_TRUE(close.modal);
     EXPECT_EQ(close.caption, "Trelvan");
     EXPECT_EQ(close.text, "Programm speichern?");

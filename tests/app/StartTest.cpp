@@ -1,3 +1,4 @@
+#include "Processes.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
@@ -25,23 +26,12 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-struct ProcessRun {
-    int exitCode;
-    QString out, err;
-};
-
 // The built commander with no display at all: no X, no Wayland, no platform chosen.
-ProcessRun runCommander(const QStringList& args) {
-    QProcess p;
+ProgramRun runCommander(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KORVU_COMMANDER_EXE), args);
-    p.waitForFinished(20000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(QStringLiteral(KORVU_COMMANDER_EXE), args, 20000, env);
 }
 
 // Whether the process has a handler of its own for the signal (its caught-signals mask).
@@ -159,17 +149,17 @@ TEST(StartArguments, QtOptionsReachQt) {
 }
 
 TEST(StartArguments, HelpAndVersionNeedNoDisplay) {
-    const ProcessRun help = runCommander({"--help"});
+    const ProgramRun help = runCommander({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
     EXPECT_TRUE(help.out.startsWith("Usage: korvu-commander [FILE.kvu]\n"));
     EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
     EXPECT_EQ(help.err, "");
 
-    const ProcessRun version = runCommander({"--version"});
+    const ProgramRun version = runCommander({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "korvu-commander 0.3\n");
 
-    const ProcessRun unknown = runCommander({"--bogus"});
+    const ProgramRun unknown = runCommander({"--bogus"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(unknown.err.startsWith("korvu-commander: unknown option '--bogus'\nUsage: "))
@@ -177,7 +167,7 @@ TEST(StartArguments, HelpAndVersionNeedNoDisplay) {
 }
 
 TEST(StartArguments, WithoutADisplayTheCommanderSaysSoAndEnds) {
-    const ProcessRun run = runCommander({});
+    const ProgramRun run = runCommander({});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("korvu-commander: no display to show the window on: start it "
                                    "in a desktop session (or over ssh -X)."))
@@ -413,14 +403,9 @@ TEST_F(StartFile, ACloseWhileTheStartBoxIsOpenWaitsForOk) {
     QString boxText;
     bool shownWithBox = false, boxStillOpen = false;
     QPointer<QMessageBox> box;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!open || box)
-            return;
-        box = open;
-        boxText = open->text();
+    const WhenOpens<QMessageBox> opens([&](QMessageBox& open) {
+        box = &open;
+        boxText = open.text();
         form->close();
         QTest::qWait(200); // room for the window to go, if it were to
         shownWithBox = form->isVisible();
@@ -428,7 +413,6 @@ TEST_F(StartFile, ACloseWhileTheStartBoxIsOpenWaitsForOk) {
         if (box)
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    poll.start();
     form->LoadAtStart(files.filePath("missing.kvu"));
     EXPECT_EQ(runUntilTheWindowCloses(10000), 0);
     EXPECT_EQ(boxText, "Datei nicht gefunden.");

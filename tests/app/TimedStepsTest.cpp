@@ -19,14 +19,6 @@ const QByteArray Program("\x07\x05\x0e\x00\x80\xff\x00\x0a", 8);
 // A person keeps a menu, box or dialog open this long.
 constexpr int HeldMs = 3000;
 
-QMessageBox* openBox() {
-    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-}
-
-QFileDialog* openFileDialog() {
-    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-}
-
 } // namespace
 
 // The window's own loop keeps running menus, boxes and dialogs that a person opens while a link
@@ -52,11 +44,9 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &event);
     }
-    static bool menuOpen() {
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-    }
+    static bool menuOpen() { return OpenModal<QMenu>() != nullptr; }
     static void closeMenu() {
-        if (QWidget* menu = QApplication::activePopupWidget())
+        if (QMenu* menu = OpenModal<QMenu>())
             menu->close();
     }
 
@@ -78,9 +68,9 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
         std::function<void()> close;
         bool windowGoes;
     };
-    const auto boxOpen = [] { return openBox() != nullptr; };
+    const auto boxOpen = [] { return OpenModal<QMessageBox>() != nullptr; };
     const auto pressOk = [] {
-        if (QMessageBox* box = openBox())
+        if (QMessageBox* box = OpenModal<QMessageBox>())
             box->button(QMessageBox::Ok)->click();
     };
     const Case cases[] = {
@@ -96,9 +86,9 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
              TFileDialog::SetHook([](QFileDialog&) {}); // the person looks, and takes time
              QTest::mouseClick(form->Button6, Qt::LeftButton);
          },
-         [] { return openFileDialog() != nullptr; },
+         [] { return OpenModal<QFileDialog>() != nullptr; },
          [] {
-             if (QFileDialog* dialog = openFileDialog())
+             if (QFileDialog* dialog = OpenModal<QFileDialog>())
                  dialog->reject();
          },
          false},

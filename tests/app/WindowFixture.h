@@ -5,6 +5,8 @@
 #include "TComPort.h"
 #include "TForm1.h"
 #include "TStringGrid.h"
+#include "TestValues.h"
+#include "WhenOpens.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -93,19 +95,9 @@ protected:
     // dialog's own loop; the answer closes it. False when no such dialog came.
     template <typename Dialog>
     bool clickAndAnswer(QPushButton* button, const std::function<void(Dialog&)>& answer) {
-        bool answered = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog || answered)
-                return;
-            answered = true;
-            answer(*dialog);
-        });
-        poll.start();
+        const WhenOpens<Dialog> opens(answer);
         click(button);
-        return answered;
+        return opens.opened();
     }
     QStringList boxTexts() const {
         QStringList texts;
@@ -155,13 +147,6 @@ protected:
     void connectLinked() {
         click(form->Button1);
         ASSERT_EQ(linkButtons(), linkedButtons());
-    }
-
-    static QByteArray allBytes(int from = 0, int to = 255) {
-        QByteArray bytes;
-        for (int b = from; b <= to; ++b)
-            bytes.append(char(b));
-        return bytes;
     }
 
     KorvuSimulator sim;

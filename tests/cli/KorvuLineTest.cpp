@@ -1,5 +1,5 @@
+#include "Calculator.h"
 #include "KorvuRunner.h"
-#include "KorvuSimulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,12 +18,6 @@ const QByteArray Program("\x07\x05\x0E\x00\x80\xFF", 6);
 const QString EchoMessage = QStringLiteral(
     "the line echoes what is sent: no calculator (a loopback cable or an echoing adapter?)");
 const QString GarbleMessage = QStringLiteral("not a calculator's answer (is the baud rate right?)");
-
-struct Calculator {
-    KorvuSimulator sim;
-    Calculator() { EXPECT_TRUE(sim.openPty()); }
-    QString port() const { return sim.deviceName(); }
-};
 
 } // namespace
 

@@ -1,5 +1,5 @@
+#include "Calculator.h"
 #include "KorvuRunner.h"
-#include "KorvuSimulator.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,12 +16,6 @@ const QByteArray FF("\xFF", 1);
 // Zero bytes and FF travel like any other.
 const QByteArray Program("\x07\x00\xFF\x0E\x80\x00", 6);
 const QString Missing = QStringLiteral("/dev/korvu-test-no-such-port");
-
-struct Calculator {
-    KorvuSimulator sim;
-    Calculator() { EXPECT_TRUE(sim.openPty()); }
-    QString port() const { return sim.deviceName(); }
-};
 
 QString writtenLine(const Calculator& c, bool verified) {
     return c.port() + ": written, 3 steps (6 bytes)" + (verified ? ", verified" : "") +

@@ -1,5 +1,5 @@
+#include "Calculator.h"
 #include "KorvuRunner.h"
-#include "KorvuSimulator.h"
 #include "Processes.h"
 
 #include <QDir>
@@ -15,12 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Calculator {
-    KorvuSimulator sim;
-    Calculator() { EXPECT_TRUE(sim.openPty()); }
-    QString device() const { return sim.deviceName(); }
-};
 
 // Runs korvu as a user without privileges: "nobody" where the tests run as root (which may open
 // anything), the user itself otherwise.
@@ -52,22 +46,22 @@ TEST(KorvuPort, TakesThePortFromKorvuPortWhereNoneIsGiven) {
     QTemporaryDir dir;
     const QString out = dir.filePath("p.kvu");
     const KorvuRun read = runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --trace -o '%2'")
-                                       .arg(calculator.device(), out));
+                                       .arg(calculator.port(), out));
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_TRUE(read.err.startsWith(
-        QStringLiteral("korvu: port %1 (from KORVU_PORT)\n").arg(calculator.device())))
+        QStringLiteral("korvu: port %1 (from KORVU_PORT)\n").arg(calculator.port())))
         << read.err.toStdString();
     EXPECT_EQ(contentOf(out), Program);
 
     // One file and KORVU_PORT: the other side is the calculator.
     const KorvuRun diff = runShell(
-        QStringLiteral("KORVU_PORT='%1' \"$KORVU\" diff '%2'").arg(calculator.device(), out));
+        QStringLiteral("KORVU_PORT='%1' \"$KORVU\" diff '%2'").arg(calculator.port(), out));
     EXPECT_EQ(diff.exitCode, 0) << diff.err.toStdString() << diff.out.toStdString();
 
     // --port comes first; without either the command says what it needs.
     const KorvuRun given =
         runShell(QStringLiteral("KORVU_PORT='%1' \"$KORVU\" read --port /dev/korvu-none -o '%2'")
-                     .arg(calculator.device(), out));
+                     .arg(calculator.port(), out));
     EXPECT_EQ(given.exitCode, 4);
     EXPECT_TRUE(given.err.startsWith("korvu: /dev/korvu-none: cannot open: no such port\n"))
         << given.err.toStdString();
@@ -170,10 +164,10 @@ TEST(KorvuPort, TakesThePortFromTheCommandersSettingsWhereNeitherOptionNorVariab
 
 TEST(KorvuPort, DoctorReportsEachPortAndFailsWhereOneCannotBeOpened) {
     Calculator calculator;
-    const KorvuRun fine = runKorvu({"doctor", "--port", calculator.device()});
+    const KorvuRun fine = runKorvu({"doctor", "--port", calculator.port()});
     EXPECT_EQ(fine.exitCode, 0) << fine.out.toStdString();
     const QString out = QString::fromUtf8(fine.out);
-    EXPECT_TRUE(out.startsWith(calculator.device() + "\n  device: " + calculator.device() + "\n"))
+    EXPECT_TRUE(out.startsWith(calculator.port() + "\n  device: " + calculator.port() + "\n"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("  lock file: none\n"));
     EXPECT_TRUE(out.contains("  open: ok\n"));
@@ -181,7 +175,7 @@ TEST(KorvuPort, DoctorReportsEachPortAndFailsWhereOneCannotBeOpened) {
     QTest::qWait(50);
     EXPECT_EQ(calculator.sim.received(), QByteArray());
 
-    const KorvuRun mixed = runKorvu({"doctor", "--port", calculator.device(), "--port", "COM3"});
+    const KorvuRun mixed = runKorvu({"doctor", "--port", calculator.port(), "--port", "COM3"});
     EXPECT_EQ(mixed.exitCode, 4);
     const QString report = QString::fromUtf8(mixed.out);
     EXPECT_TRUE(report.contains("COM3\n  device: none\n")) << report.toStdString();
@@ -196,19 +190,19 @@ TEST(KorvuPort, APortTheUserMayNotUseNamesItsModeAndOwner) {
     // Root owns the terminal and nobody may not use it; an unprivileged owner is kept out by
     // a mode without any permission.
     const bool root = ::geteuid() == 0;
-    setMode(calculator.device(), root ? 0600 : 0);
+    setMode(calculator.port(), root ? 0600 : 0);
     const QString mode = root ? "crw-------" : "c---------";
     OpenFolder folder;
 
     const KorvuRun read = runUnprivileged(
-        QStringLiteral("read --port %1 -o %2").arg(calculator.device(), folder.file("x.kvu")));
+        QStringLiteral("read --port %1 -o %2").arg(calculator.port(), folder.file("x.kvu")));
     EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
     EXPECT_TRUE(read.err.startsWith(
         QStringLiteral("korvu: %1: cannot open: permission denied\n  %1 has the mode %2 (owner ")
-            .arg(calculator.device(), mode)))
+            .arg(calculator.port(), mode)))
         << read.err.toStdString();
 
-    const KorvuRun doctor = runUnprivileged(QStringLiteral("doctor --port ") + calculator.device());
+    const KorvuRun doctor = runUnprivileged(QStringLiteral("doctor --port ") + calculator.port());
     EXPECT_EQ(doctor.exitCode, 4);
     EXPECT_TRUE(doctor.out.contains(QStringLiteral(": may not open it\n").toUtf8()))
         << doctor.out.toStdString();
@@ -221,7 +215,7 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
     Calculator calculator;
     calculator.sim.setProgram(Program);
     const QString lock =
-        QStringLiteral("/var/lock/LCK..") + calculator.device().mid(5).replace('/', '_');
+        QStringLiteral("/var/lock/LCK..") + calculator.port().mid(5).replace('/', '_');
     // The form serial programs write: the process id, right-aligned in ten places.
     const QByteArray content = QByteArray::number(endedProcess()).rightJustified(10) + '\n';
     if (!writeFile(lock, content))
@@ -231,20 +225,20 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
 
     if (::geteuid() == 0) {
         // Root's lock in the shared lock folder cannot be removed by another user.
-        setMode(calculator.device(), 0666);
+        setMode(calculator.port(), 0666);
         const KorvuRun refused =
-            runUnprivileged(QStringLiteral("read --port %1 -o %2").arg(calculator.device(), out));
+            runUnprivileged(QStringLiteral("read --port %1 -o %2").arg(calculator.port(), out));
         EXPECT_EQ(refused.exitCode, 4);
         EXPECT_TRUE(refused.err.contains(
             QStringLiteral("cannot open: locked by a program that has ended\n  %1 is locked by a "
                            "program that has ended (PID %2): the lock file %3 is left over. "
                            "Remove it with \"sudo rm %3\".")
-                .arg(calculator.device(), QString::fromLatin1(content.trimmed()), lock)))
+                .arg(calculator.port(), QString::fromLatin1(content.trimmed()), lock)))
             << refused.err.toStdString();
         EXPECT_EQ(contentOf(lock), content);
     }
     // Its owner may remove it, and the port's open takes it over.
-    const KorvuRun read = runKorvu({"read", "--port", calculator.device(), "-o", out});
+    const KorvuRun read = runKorvu({"read", "--port", calculator.port(), "-o", out});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_EQ(contentOf(out), Program);
     EXPECT_FALSE(QFile::exists(lock));
@@ -253,7 +247,7 @@ TEST(KorvuPort, AStaleLockIsTakenOverWhereAllowedAndNamedWithItsCommandWhereNot)
 
 // The system's lock file of the simulator's pseudo-terminal.
 QString systemLockOf(const Calculator& calculator) {
-    return QStringLiteral("/var/lock/LCK..") + calculator.device().mid(5).replace('/', '_');
+    return QStringLiteral("/var/lock/LCK..") + calculator.port().mid(5).replace('/', '_');
 }
 
 // A lock in the common text form naming a running program of another name: read opens nothing
@@ -269,15 +263,15 @@ TEST(KorvuPort, ALockOfARunningProgramIsHonoured) {
     OpenFolder folder;
     const QString out = folder.file("p.kvu");
 
-    const KorvuRun read = runKorvu({"read", "--port", calculator.device(), "-o", out});
+    const KorvuRun read = runKorvu({"read", "--port", calculator.port(), "-o", out});
     EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
     EXPECT_TRUE(read.err.startsWith(QStringLiteral("korvu: %1: in use by PID %2 (sleep): end it "
                                                    "first\n  Its lock file %3 stays until it ends.")
-                                        .arg(calculator.device())
+                                        .arg(calculator.port())
                                         .arg(holder.pid())
                                         .arg(lock)))
         << read.err.toStdString();
-    const KorvuRun doctor = runKorvu({"doctor", "--port", calculator.device()});
+    const KorvuRun doctor = runKorvu({"doctor", "--port", calculator.port()});
     EXPECT_EQ(doctor.exitCode, 4);
     EXPECT_TRUE(doctor.out.contains(QStringLiteral("lock file: %1, sleep (PID %2), running\n")
                                         .arg(lock)
@@ -326,13 +320,13 @@ TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
         QElapsedTimer took;
         took.start();
         const KorvuRun read =
-            runKorvu({"read", "--port", calculator.device(), "-o", folder.file("p.kvu")});
+            runKorvu({"read", "--port", calculator.port(), "-o", folder.file("p.kvu")});
         EXPECT_LT(took.elapsed(), 3000) << p.what;
         EXPECT_EQ(read.exitCode, 4) << p.what << read.err.toStdString();
         EXPECT_TRUE(read.err.startsWith(
             QStringLiteral(
                 "korvu: %1: cannot open: its lock file is %2\n  The lock file %3 is %2, ")
-                .arg(calculator.device(), p.kind, lock)))
+                .arg(calculator.port(), p.kind, lock)))
             << p.what << read.err.toStdString();
         EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock)) << p.what;
     }
@@ -345,12 +339,12 @@ TEST(KorvuPort, ALockThatCannotBeWrittenIsNamed) {
     Calculator calculator;
     OpenFolder folder;
     const KorvuRun read = runShell(QStringLiteral("ulimit -f 0; \"$KORVU\" read --port %1 -o %2")
-                                       .arg(calculator.device(), folder.file("p.kvu")));
+                                       .arg(calculator.port(), folder.file("p.kvu")));
     EXPECT_EQ(read.exitCode, 4) << read.err.toStdString();
     EXPECT_EQ(read.err, QStringLiteral("korvu: %1: cannot open: the lock file cannot be written\n"
                                        "  The lock file %2 could not be written: no file may grow "
                                        "(the file size limit, ulimit -f, is too small).\n")
-                            .arg(calculator.device(), systemLockOf(calculator)));
+                            .arg(calculator.port(), systemLockOf(calculator)));
     EXPECT_TRUE(calculator.sim.received().isEmpty());
 }
 
@@ -374,26 +368,26 @@ TEST(KorvuPort, ASettingsFileThatCannotBeReadIsAFileError) {
 // see the holder; the holder's own user can.
 TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
     Calculator calculator;
-    setMode(calculator.device(), 0666);
+    setMode(calculator.port(), 0666);
     const int held =
-        ::open(QFile::encodeName(calculator.device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::open(QFile::encodeName(calculator.port()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(held, 0) << strerror(errno);
     ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
     OpenFolder folder;
     const KorvuRun read = runUnprivileged(
-        QStringLiteral("read --port %1 -o %2").arg(calculator.device(), folder.file("x.kvu")));
+        QStringLiteral("read --port %1 -o %2").arg(calculator.port(), folder.file("x.kvu")));
     ::ioctl(held, TIOCNXCL);
     ::close(held);
     EXPECT_EQ(read.exitCode, 4);
     const QString holder = ::geteuid() == 0
                                ? QStringLiteral("held open by another program, which this user "
                                                 "cannot see; \"sudo fuser -v %1\" names it.")
-                                     .arg(calculator.device())
+                                     .arg(calculator.port())
                                : QStringLiteral("held open by test_cli (PID %1).")
                                      .arg(QCoreApplication::applicationPid());
     EXPECT_TRUE(read.err.startsWith(
         QStringLiteral("korvu: %1: cannot open: in use by another program\n  %1 is ")
-            .arg(calculator.device()) +
+            .arg(calculator.port()) +
         holder))
         << read.err.toStdString();
 }
@@ -402,7 +396,7 @@ TEST(KorvuPort, APortHeldWithoutALockNamesItsHolderWhereItCanBeSeen) {
 TEST(KorvuPort, APortThatVanishesDuringATransferIsNamedWithTheFix) {
     Calculator calculator;
     calculator.sim.setDropLineAfter(3);
-    const QString device = calculator.device(); // the simulator forgets it as it hangs up
+    const QString device = calculator.port(); // the simulator forgets it as it hangs up
     QTemporaryDir dir;
     const KorvuRun read = runKorvu({"read", "--port", device, "-o", dir.filePath("p.kvu")});
     EXPECT_EQ(read.exitCode, 4);
@@ -424,16 +418,16 @@ TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNex
         c->sim.setSilent(true);
     QTemporaryDir dir;
     const QString link = dir.filePath("calculator");
-    ASSERT_EQ(::symlink(QFile::encodeName(byLink.device()).constData(),
+    ASSERT_EQ(::symlink(QFile::encodeName(byLink.port()).constData(),
                         QFile::encodeName(link).constData()),
               0);
     const QString file = dir.filePath("p.kvu");
     ASSERT_TRUE(writeFile(file, Program));
     const QString ports =
         QStringLiteral("--port %1 --port %2 --port %3 --port %4 --skip %2 --skip %5")
-            .arg(kept.device(), byOption.device(), byLink.device(), byVariable.device(), link);
+            .arg(kept.port(), byOption.port(), byLink.port(), byVariable.port(), link);
     const QString variable =
-        QStringLiteral("KORVU_SKIP=/dev/korvu-none::%1 ").arg(byVariable.device());
+        QStringLiteral("KORVU_SKIP=/dev/korvu-none::%1 ").arg(byVariable.port());
     const QString commands[] = {
         QStringLiteral("find ") + ports,
         QStringLiteral("backup --dir %1 ").arg(dir.path()) + ports,
@@ -454,18 +448,18 @@ TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNex
         const QRegularExpressionMatch match = summary.match(run.err);
         ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
         const QStringList named = match.captured(1).split(QStringLiteral(", "));
-        EXPECT_TRUE(named.contains(kept.device())) << run.err.toStdString();
+        EXPECT_TRUE(named.contains(kept.port())) << run.err.toStdString();
         EXPECT_EQ(match.captured(2), command.contains("2400") ? "2400" : "9600");
         for (const Calculator* c : {&byOption, &byLink, &byVariable})
-            EXPECT_FALSE(run.err.contains(c->device())) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(c->port())) << run.err.toStdString();
         EXPECT_EQ(kept.sim.received(), QByteArray(asked, '\xAA'));
     }
     for (const Calculator* c : {&byOption, &byLink, &byVariable})
-        EXPECT_EQ(c->sim.received(), QByteArray()) << c->device().toStdString();
+        EXPECT_EQ(c->sim.received(), QByteArray()) << c->port().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"*.kvu"}, QDir::Files), QStringList{"p.kvu"});
 
     // Only where every port is asked.
-    const KorvuRun single = runKorvu({"write", "--port", kept.device(), "--skip", link, file});
+    const KorvuRun single = runKorvu({"write", "--port", kept.port(), "--skip", link, file});
     EXPECT_EQ(single.exitCode, 2);
     EXPECT_TRUE(single.err.startsWith("korvu: --skip goes with --all\n"))
         << single.err.toStdString();
@@ -477,17 +471,17 @@ TEST(KorvuPort, APermissionProblemOfSeveralPortsIsExplainedOnce) {
     Calculator first, second;
     const bool root = ::geteuid() == 0;
     for (const Calculator* c : {&first, &second})
-        setMode(c->device(), root ? 0600 : 0);
+        setMode(c->port(), root ? 0600 : 0);
     const KorvuRun find = runUnprivileged(
-        QStringLiteral("find --port %1 --port %2").arg(first.device(), second.device()));
+        QStringLiteral("find --port %1 --port %2").arg(first.port(), second.port()));
     EXPECT_EQ(find.exitCode, 5);
     for (const Calculator* c : {&first, &second})
         EXPECT_TRUE(find.err.contains(
-            QStringLiteral("korvu: %1: cannot open: permission denied").arg(c->device())))
+            QStringLiteral("korvu: %1: cannot open: permission denied").arg(c->port())))
             << find.err.toStdString();
     EXPECT_TRUE(find.err.contains(QStringLiteral("korvu: %1: cannot open: permission denied; "
                                                  "skipped (as above)\n")
-                                      .arg(second.device())))
+                                      .arg(second.port())))
         << find.err.toStdString();
     EXPECT_EQ(find.err.count(QStringLiteral("may not read and write it. A udev rule")), 1)
         << find.err.toStdString();

@@ -1,5 +1,5 @@
+#include "Calculator.h"
 #include "KorvuRunner.h"
-#include "KorvuSimulator.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -47,11 +47,6 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_device;
-};
-
-struct Calculator {
-    KorvuSimulator sim;
-    Calculator() { EXPECT_TRUE(sim.openPty()); }
 };
 
 QStringList readArguments(const Calculator& calculator, const QString& output) {

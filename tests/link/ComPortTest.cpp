@@ -1,6 +1,7 @@
 #include "KorvuSimulator.h"
 #include "PortDiagnosis.h"
 #include "TComPort.h"
+#include "TestValues.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,13 +12,6 @@
 #include <termios.h>
 
 namespace {
-
-QByteArray allBytes() {
-    QByteArray bytes;
-    for (int b = 0; b <= 255; ++b)
-        bytes.append(char(b));
-    return bytes;
-}
 
 // A port on the simulated calculator's pseudo-terminal; every receive event is collected the
 // way the window's handler does it.
@@ -78,9 +72,9 @@ TEST_F(ComPortTest, EveryByteValueCrossesBothWaysUnchanged) {
     EXPECT_TRUE(port.Connected());
     EXPECT_EQ(opened.count(), 1);
 
-    sim.sendUnsolicited(allBytes());
+    sim.sendUnsolicited(allByteValues());
     ASSERT_TRUE(receive(256));
-    EXPECT_EQ(received, allBytes());
+    EXPECT_EQ(received, allByteValues());
     int total = 0;
     for (int c : counts)
         total += c;
@@ -89,10 +83,10 @@ TEST_F(ComPortTest, EveryByteValueCrossesBothWaysUnchanged) {
     // After "S" the calculator takes every byte as program data.
     QSignalSpy stored(&sim, &KorvuSimulator::programStored);
     EXPECT_EQ(port.WriteStr("S"), 1);
-    EXPECT_EQ(port.WriteStr(allBytes()), 256);
+    EXPECT_EQ(port.WriteStr(allByteValues()), 256);
     ASSERT_TRUE(stored.wait(4000));
-    EXPECT_EQ(sim.program(), allBytes());
-    EXPECT_EQ(sim.received(), "S" + allBytes());
+    EXPECT_EQ(sim.program(), allByteValues());
+    EXPECT_EQ(sim.received(), "S" + allByteValues());
     EXPECT_EQ(port.WriteStr(QByteArray()), 0); // nothing sent, nothing waited for
 }
 

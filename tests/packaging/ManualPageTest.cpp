@@ -1,5 +1,7 @@
 // The manual pages as man shows them, against the texts they are made from.
 
+#include "Processes.h"
+
 #include "ClearedProgram.h"
 #include "CodeTable.h"
 #include "HelpTexts.h"
@@ -8,7 +10,6 @@
 #include "SystemAdvice.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -20,21 +21,21 @@ struct Rendered {
 };
 
 Rendered render(const char* page) {
-    QProcess man;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     environment.insert(QStringLiteral("MANROFFSEQ"), QString());
     environment.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
-    man.setProcessEnvironment(environment);
-    man.start(QStringLiteral(KORVU_MAN),
-              {QStringLiteral("--warnings"), QStringLiteral("-l"),
-               QStringLiteral(KORVU_MAN_DIR "/%1.1.gz").arg(QLatin1String(page))});
-    if (!man.waitForFinished(20000))
+    const ProgramRun man =
+        runProgram(QStringLiteral(KORVU_MAN),
+                   {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                    QStringLiteral(KORVU_MAN_DIR "/%1.1.gz").arg(QLatin1String(page))},
+                   20000, environment);
+    if (man.timedOut)
         return {{}, QStringLiteral("man did not finish")};
-    QString text = QString::fromUtf8(man.readAllStandardOutput());
+    QString text = QString::fromUtf8(man.out);
     text.remove(QRegularExpression(QStringLiteral(".\b")));
-    return {text, QString::fromUtf8(man.readAllStandardError())};
+    return {text, man.err};
 }
 
 // Words as they stand, whatever line breaks the page put between them.

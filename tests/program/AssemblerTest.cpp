@@ -1,6 +1,7 @@
 #include "Assembler.h"
 #include "Listing.h"
 #include "StepDiff.h"
+#include "TestFiles.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -48,12 +49,7 @@ TEST(Listing, AssemblesBackToTheSameBytesForEveryCode) {
 TEST(Listing, ShowsStepCodeMnemonicAndOperand) {
     const QByteArray listing =
         ListingOf(bytes({0x07, 0x05, 0x0E, 0x00, 0x12, 0x34, 0x4F, 0x00, 0x35, 0xFF, 0xAA}));
-    EXPECT_EQ(listing.toStdString(), "00:  07  STO     05\n"
-                                     "01:  0E  HALT    00\n"
-                                     "02:  12          34\n"
-                                     "03:  4F  NOP     00\n"
-                                     "04:  35  5       FF\n"
-                                     "05:  AA          --  ; lone byte\n");
+    EXPECT_EQ(listing.toStdString(), reference("Listing").toStdString());
 }
 
 TEST(Assembler, AcceptsMnemonicsCodesListingLinesAndComments) {

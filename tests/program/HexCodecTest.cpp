@@ -1,5 +1,6 @@
 #include "HexCodec.h"
 #include "Exception.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ TEST(StrToHex, RendersEveryByteAsTwoUpperCaseDigits) {
 }
 
 TEST(StrToHex, CoversAllByteValues) {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
-    const QByteArray hex = StrToHex(all);
+    const QByteArray hex = StrToHex(allByteValues());
     ASSERT_EQ(hex.size(), 512);
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(hex.mid(2 * b, 2), QByteArray::number(b, 16).rightJustified(2, '0').toUpper());

@@ -1,3 +1,5 @@
+#include "Processes.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,21 +19,9 @@ namespace {
 
 const QString Executable = QStringLiteral(KORVU_SIM_EXECUTABLE);
 
-struct Outcome {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome runToEnd(const QStringList& arguments) {
-    QProcess process;
-    process.start(Executable, arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, {}, {}};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+// The simulator run to its end, 5 s at most.
+ProgramRun runToEnd(const QStringList& arguments) {
+    return runProgram(Executable, arguments, 5000);
 }
 
 QByteArray readBytes(int fd, qsizetype count, int timeoutMs) {
@@ -67,13 +57,14 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
     };
     for (const auto& usage : usageErrors) {
         SCOPED_TRACE(usage.arguments.join(' ').toStdString());
-        const Outcome outcome = runToEnd(usage.arguments);
+        const ProgramRun outcome = runToEnd(usage.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.err.startsWith("korvu-sim: " + usage.says)) << outcome.err.constData();
+        EXPECT_TRUE(outcome.err.startsWith(QString::fromUtf8("korvu-sim: " + usage.says)))
+            << outcome.err.toStdString();
         EXPECT_TRUE(outcome.out.isEmpty());
     }
 
-    const Outcome help = runToEnd({"--help"});
+    const ProgramRun help = runToEnd({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"--port", "--baud", "--version-text", "--program", "--save", "--link", "--silent",
@@ -82,19 +73,19 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
     // The program's name, however it was started.
     EXPECT_TRUE(help.out.startsWith("Usage: korvu-sim [options]\n")) << help.out.constData();
 
-    const Outcome version = runToEnd({"--version"});
+    const ProgramRun version = runToEnd({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(QRegularExpression("^korvu-sim \\d+\\.\\d+")
                     .match(QString::fromUtf8(version.out))
                     .hasMatch())
         << version.out.constData();
 
-    const Outcome noPort = runToEnd({"--port", "/nonexistent/ttyKorvu"});
+    const ProgramRun noPort = runToEnd({"--port", "/nonexistent/ttyKorvu"});
     EXPECT_EQ(noPort.exitCode, 1);
-    EXPECT_TRUE(noPort.err.contains("/nonexistent/ttyKorvu")) << noPort.err.constData();
-    const Outcome noProgram = runToEnd({"--program", "/nonexistent/prog.kvu"});
+    EXPECT_TRUE(noPort.err.contains("/nonexistent/ttyKorvu")) << noPort.err.toStdString();
+    const ProgramRun noProgram = runToEnd({"--program", "/nonexistent/prog.kvu"});
     EXPECT_EQ(noProgram.exitCode, 1);
-    EXPECT_TRUE(noProgram.err.contains("/nonexistent/prog.kvu")) << noProgram.err.constData();
+    EXPECT_TRUE(noProgram.err.contains("/nonexistent/prog.kvu")) << noProgram.err.toStdString();
 }
 
 TEST(SimulatorCli, ServesAPseudoTerminalUntilTerminated) {

@@ -1,4 +1,5 @@
 #include "KorvuSimulator.h"
+#include "TestValues.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,19 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-// Readable failure messages for byte strings.
-static void PrintTo(const QByteArray& bytes, std::ostream* out) {
-    *out << '"' << bytes.toHex(' ').constData() << '"';
-}
-
 namespace {
-
-QByteArray allByteValues() {
-    QByteArray bytes;
-    for (int value = 0; value < 256; ++value)
-        bytes.append(char(value));
-    return bytes;
-}
 
 // The commander's side of the line: the pseudo-terminal slave, raw, read while Qt's loop runs.
 class SimulatorTest : public ::testing::Test {

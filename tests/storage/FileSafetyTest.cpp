@@ -27,11 +27,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Readable failure output for the messages compared below.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString denied = QString::fromUtf8("Dateizugriff verweigert");

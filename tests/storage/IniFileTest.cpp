@@ -22,13 +22,6 @@
 #include <unistd.h>
 #endif
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"' << bytes.toPercentEncoding(" =[];").toStdString() << '"';
-}
-
 namespace {
 
 QByteArray operator""_b(const char* text, size_t size) {

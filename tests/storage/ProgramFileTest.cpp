@@ -18,11 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable failure output for the messages compared below.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString notFound = QString::fromUtf8("Datei nicht gefunden");
@@ -87,12 +82,8 @@ protected:
 };
 
 TEST_F(ProgramFileTest, RoundTripsEveryByteUnchanged) {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
-    QByteArray high = bytesOf({0x00, 0x0A, 0x0D, 0x1A});
-    for (int b = 0x80; b <= 0xFF; ++b)
-        high.append(char(b));
+    const QByteArray all = allByteValues();
+    const QByteArray high = bytesOf({0x00, 0x0A, 0x0D, 0x1A}) + allByteValues(0x80, 0xFF);
     // One file saved over and over: each shorter content must replace a longer one whole.
     const QByteArray cases[] = {
         all,
