@@ -2,12 +2,11 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+class SignalPipe;
 
-// SIGTERM, SIGINT and SIGHUP as requests to end, delivered on the window's thread. The signal
-// handler only writes the signal's number into a pipe; a notifier reads it whenever the thread
-// dispatches events (its loop, a command's wait, a modal box) and emits requested. One instance
-// at a time; the handlers that were there before come back when it goes.
+// SIGTERM, SIGINT and SIGHUP as requests to end, delivered on the window's thread whenever it
+// dispatches events (its loop, a command's wait, a modal box). One instance at a time; the
+// handlers that were there before come back when it goes. On Windows it watches nothing.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -18,14 +17,11 @@ public:
 
     // False when the pipe or a handler could not be set up; the signals then keep their
     // previous handling.
-    bool isWatching() const { return m_watching; }
+    bool isWatching() const;
 
 signals:
     void requested(int signalNumber);
 
 private:
-    void readPipe();
-
-    QSocketNotifier* m_notifier = nullptr;
-    bool m_watching = false;
+    SignalPipe* m_pipe = nullptr;
 };

@@ -3,9 +3,7 @@
 #include "SettingsLocation.h"
 #include "StartArguments.h"
 #include "TForm1.h"
-#ifdef Q_OS_UNIX
 #include "TerminationSignals.h"
-#endif
 
 #include <QApplication>
 #include <QFile>
@@ -50,17 +48,13 @@ int main(int argc, char** argv) {
         MakeSettingsFolder(settingsFolder);
         refusal = SettingsFolderRefusal(settingsFolder);
     }
-#ifdef Q_OS_UNIX
     // Made before the window, so that a signal while it is torn down is caught and let go.
     TerminationSignals endSignals;
-#endif
     TForm1 Form1(nullptr, settingsFolder, refusal);
-#ifdef Q_OS_UNIX
     // The end of a session, kill or Ctrl-C: a close request like the close box's, held while a
     // command waits, but with no question; the port is closed as the window goes.
     QObject::connect(&endSignals, &TerminationSignals::requested, &Form1,
                      [&Form1] { Form1.CloseForSignal(); });
-#endif
     Form1.show();
     if (args.file)
         Form1.LoadAtStart(QFile::decodeName(args.file->c_str()));

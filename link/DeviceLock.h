@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSerialPort;
+
 // The lock a serial line is taken under. It is named after the device the port's name leads to,
 // not after the name itself, so that two names of one device (a link and its pseudo-terminal,
 // /dev/serial/by-id/... and /dev/ttyUSB0) cannot both have the line. Whatever stands under the
@@ -19,9 +21,9 @@ public:
     // The device's own name, for the open: what the serial layer names its lock after.
     const QString& device() const { return m_device; }
     const QString& lockFile() const { return m_lockFile; }
-    // Raises EComPort (step Open, ENXIO) where fd is not the device the lock was judged for: the
-    // name was pointed elsewhere between the look and the open.
-    void verifyOpened(int fd) const;
+    // Raises EComPort (step Open, ENXIO) where the opened port is not the device the lock was
+    // judged for: the name was pointed elsewhere between the look and the open.
+    void verifyOpened(const QSerialPort& opened) const;
 
 private:
     QString m_port;

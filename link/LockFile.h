@@ -54,6 +54,9 @@ public:
     bool removeStale() const;
 
 private:
+    // What kind of file stands under the lock's name, from its type bits.
+    QString notAFileKind() const;
+
     State m_state = State::None;
     QString m_file;
     qint64 m_pid = 0;

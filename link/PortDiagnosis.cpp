@@ -148,7 +148,11 @@ bool hungUp(const EComPort& failure) {
 
 // The errors that tell a lock file could not be written.
 bool lockUnwritable(int error) {
-    return error == EFBIG || error == ENOSPC || error == EDQUOT || error == EROFS;
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == EFBIG || error == ENOSPC || error == EROFS;
 }
 
 } // namespace
@@ -424,7 +428,9 @@ QString PortDiagnosis::lockWriteCause() const {
     case EFBIG:
         return QStringLiteral("no file may grow (the file size limit, ulimit -f, is too small)");
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return QStringLiteral("its file system is full");
     case EROFS:
         return QStringLiteral("its file system is read-only");

@@ -6,13 +6,6 @@
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <cerrno>
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#include <termios.h>
-#endif
 
 namespace {
 
@@ -42,20 +35,6 @@ QSerialPort::StopBits toQt(TStopBits bits) {
     return QSerialPort::OneStop;
 }
 
-// A Unix line has one or two stop bits only; asked for one and a half, the serial layer would run
-// one without a word.
-bool linesTake(TStopBits bits) {
-#ifdef Q_OS_UNIX
-    if (bits == sbOne5StopBits) {
-        errno = EINVAL;
-        return false;
-    }
-#else
-    Q_UNUSED(bits);
-#endif
-    return true;
-}
-
 QSerialPort::Parity toQt(TParityBits parity) {
     switch (parity) {
     case prOdd:
@@ -79,63 +58,6 @@ QSerialPort::FlowControl toQt(const TComFlowControl& flow) {
     if (flow.XonXoffOut && flow.XonXoffIn)
         return QSerialPort::SoftwareControl;
     return QSerialPort::NoFlowControl;
-}
-
-// The system's error number as the failing call left it; Qt keeps it but has no accessor for it.
-int lastSystemError(int fallback) {
-#ifdef Q_OS_WIN
-    if (const DWORD error = ::GetLastError())
-        return int(error);
-#endif
-    return errno ? errno : fallback;
-}
-
-// Why an open line failed. A device that hung up (an adapter pulled, the other end of a
-// pseudo-terminal closed) reads as an end of file, which leaves no error number of its own behind:
-// the number still set then belongs to an earlier call. The device itself says it: every request
-// to a hung-up line fails, with EIO.
-int lineError(QSerialPort* serial) {
-#ifdef Q_OS_UNIX
-    const int seen = errno;
-    termios tio{};
-    errno = 0;
-    if (::tcgetattr(int(serial->handle()), &tio) != 0)
-        return errno ? errno : EIO;
-    return seen ? seen : EIO;
-#else
-    Q_UNUSED(serial);
-    return lastSystemError(EIO);
-#endif
-}
-
-// Why an open failed: the number the failing call left, where it is one of the kind the serial
-// layer reports. A lock file that another program holds leaves none of its own (what is still
-// set belongs to the lock's checks): the port is in use, EBUSY.
-int openError(const QSerialPort& serial) {
-    const int seen = lastSystemError(0);
-#ifdef Q_OS_UNIX
-    switch (serial.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return seen == ENOENT || seen == ENODEV || seen == ENXIO || seen == ENOTDIR ? seen : ENOENT;
-    case QSerialPort::PermissionError:
-        // The lock file could not be written: no room, no file may grow, a read-only folder.
-        if (seen == EFBIG || seen == ENOSPC || seen == EDQUOT || seen == EROFS)
-            return seen;
-        return seen == EACCES || seen == EPERM || seen == EBUSY || seen == EEXIST ? seen : EBUSY;
-    default:
-        break;
-    }
-#else
-    Q_UNUSED(serial);
-#endif
-    return seen ? seen : EIO;
-}
-
-void clearSystemError() {
-#ifdef Q_OS_WIN
-    ::SetLastError(0);
-#endif
-    errno = 0;
 }
 
 } // namespace
@@ -191,9 +113,7 @@ void TComPort::Open() {
     m_serial = serial;
     m_input.clear();
     try {
-#ifdef Q_OS_UNIX
-        lock.verifyOpened(int(serial->handle()));
-#endif
+        lock.verifyOpened(*serial);
         applyLine();
     } catch (const EComPort&) {
         // A port whose settings the driver refuses, or that is not the device its lock was
@@ -239,50 +159,6 @@ void TComPort::applyLine() {
     serial->clearError();
     if (refused != 0)
         throw EComPort(EComPort::Failed::Configure, refused, m_settings.Port);
-}
-
-void TComPort::RestartOutput() {
-    if (!Connected())
-        return;
-#ifdef Q_OS_UNIX
-    // Linux takes TCOON back only from a TCOOFF of our own; the pair lifts the peer's stop too.
-    const int fd = int(m_serial->handle());
-    ::tcflow(fd, TCOOFF);
-    ::tcflow(fd, TCOON);
-#elif defined(Q_OS_WIN)
-    ::EscapeCommFunction(m_serial->handle(), SETXON);
-#endif
-}
-
-bool TComPort::restrictXonXoff() {
-#ifdef Q_OS_UNIX
-    // Output stopped by XOFF is to go on at XON only, not at any byte the peer sends.
-    termios tio{};
-    const int fd = int(m_serial->handle());
-    if (::tcgetattr(fd, &tio) != 0)
-        return false;
-    if (!(tio.c_iflag & IXANY))
-        return true;
-    tio.c_iflag &= ~tcflag_t(IXANY);
-    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
-#else
-    return true;
-#endif
-}
-
-bool TComPort::setModemLine(ModemLine line, bool on) {
-    // A device without modem-control lines (a pseudo-terminal, some adapters) says so with
-    // ENOTTY or EINVAL: there is nothing to set, and the line works all the same.
-#ifdef Q_OS_UNIX
-    int bits = line == ModemLine::DTR ? TIOCM_DTR : TIOCM_RTS;
-    if (::ioctl(int(m_serial->handle()), on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
-        return true;
-    return errno == ENOTTY || errno == EINVAL;
-#else
-    const bool ok = line == ModemLine::DTR ? m_serial->setDataTerminalReady(on)
-                                           : m_serial->setRequestToSend(on);
-    return ok || m_serial->error() == QSerialPort::UnsupportedOperationError;
-#endif
 }
 
 void TComPort::Close() {

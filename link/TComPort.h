@@ -84,9 +84,16 @@ private:
     // Applies every line setting to the open port; raises EComPort("SetCommState function
     // failed") with the first refusal's error number.
     void applyLine();
+
+    // The system's part, in TComPort_unix.cpp and TComPort_win.cpp.
     bool restrictXonXoff();
     enum class ModemLine { DTR, RTS };
     bool setModemLine(ModemLine line, bool on);
+    static bool linesTake(TStopBits bits);
+    static int lastSystemError(int fallback);
+    static void clearSystemError();
+    static int lineError(QSerialPort* serial);
+    static int openError(const QSerialPort& serial);
 
     Settings m_settings;
     bool m_discardNull = true;

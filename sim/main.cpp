@@ -3,6 +3,7 @@
 
 #include "FloodSender.h"
 #include "KorvuSimulator.h"
+#include "SignalPipe.h"
 #include "SimulatorHelp.h"
 #include "config-korvu.h"
 
@@ -10,15 +11,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <cstdio>
-
-#ifdef Q_OS_UNIX
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <cstdio>
 
 namespace {
 
@@ -44,38 +39,25 @@ bool parseNumber(const QString& text, int minimum, int* value) {
     return ok && *value >= minimum;
 }
 
-#ifdef Q_OS_UNIX
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-    const char byte = 1;
-    // Nothing else is safe inside a signal handler; the event loop reads the pipe.
-    [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-}
-
+// SIGINT and SIGTERM end the simulator as its loop's end does: the link is removed, the port
+// closed. Parented to the application, so the handlers stay until the cleanup after the loop is
+// done.
 bool watchTerminationSignals(QCoreApplication* app, QString* error) {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    auto* pipe = new SignalPipe({SIGINT, SIGTERM}, SignalPipe::Ignored::Catch, app);
+    switch (pipe->failure()) {
+    case SignalPipe::Failure::Pipe:
         *error = QStringLiteral("cannot create the signal pipe");
         return false;
-    }
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        QCoreApplication::exit(0);
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
+    case SignalPipe::Failure::Handler:
         *error = QStringLiteral("cannot install the signal handlers");
         return false;
+    case SignalPipe::Failure::None:
+    case SignalPipe::Failure::NoSignals:
+        break;
     }
+    QObject::connect(pipe, &SignalPipe::arrived, app, [] { QCoreApplication::exit(0); });
     return true;
 }
-#endif
 
 // A stable name for the changing pseudo-terminal path. Replaces only an old symbolic link.
 bool createLink(const QString& path, const QString& device, QString* error) {
@@ -180,12 +162,10 @@ int main(int argc, char** argv) {
         return ExitFailure;
     }
 
-#ifdef Q_OS_UNIX
     if (!watchTerminationSignals(&app, &error)) {
         printError(error);
         return ExitFailure;
     }
-#endif
 
     const bool opened = parser.isSet(port) ? sim.openPort(parser.value(port), baudRate, &error)
                                            : sim.openPty(&error);

@@ -4,19 +4,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSerialPort>
 
 #include <cerrno>
-
-#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
-#endif
 
 DeviceLock DeviceLock::Prepare(const QString& port) {
     DeviceLock lock;
     lock.m_port = port;
     lock.m_device = port;
-#ifdef Q_OS_UNIX
     const QString given = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
     struct stat st {};
     if (::stat(QFile::encodeName(given).constData(), &st) != 0)
@@ -49,18 +46,14 @@ DeviceLock DeviceLock::Prepare(const QString& port) {
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         limit.rlim_cur < rlim_t(LockFile::MaxBytes))
         throw EComPort(EComPort::Failed::Open, EFBIG, port);
-#endif
     return lock;
 }
 
-void DeviceLock::verifyOpened(int fd) const {
-#ifdef Q_OS_UNIX
+void DeviceLock::verifyOpened(const QSerialPort& opened) const {
     struct stat st {};
     if (!m_characterDevice)
         return;
-    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || quint64(st.st_rdev) != m_rdev)
+    if (::fstat(int(opened.handle()), &st) != 0 || !S_ISCHR(st.st_mode) ||
+        quint64(st.st_rdev) != m_rdev)
         throw EComPort(EComPort::Failed::Open, ENXIO, m_port);
-#else
-    Q_UNUSED(fd);
-#endif
 }

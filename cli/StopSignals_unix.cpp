@@ -1,24 +1,17 @@
 #include "StopSignals.h"
 
 #include "Console.h"
+#include "SignalPipe.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 struct StopEntry {
     std::function<void()> cleanup;
@@ -29,22 +22,6 @@ struct StopEntry {
 };
 
 namespace {
-
-#ifdef Q_OS_UNIX
-
-constexpr int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// What the handler may touch: the signal's number and the pipe that wakes the event loop. The
-// handler may run on any thread.
-static_assert(std::atomic<int>::is_always_lock_free);
-std::atomic<int> g_stopSignal{0};
-int g_wakePipe[2] = {-1, -1};
-
-void onStopSignal(int signal) {
-    g_stopSignal = signal;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(g_wakePipe[1], &byte, 1);
-}
 
 struct StopState {
     std::mutex mutex;
@@ -58,12 +35,11 @@ struct StopState {
     bool noted = false;
     // The main thread is taking the stop; the other threads are to clean up.
     bool ending = false;
-    QSocketNotifier* notifier = nullptr;
+    // Catches the stop signals and wakes the main thread's event loop.
+    SignalPipe* catcher = nullptr;
     // The threads whose work is done, and what a stop then says.
     std::vector<QThread*> done;
     QString doneNote;
-    struct sigaction previous[std::size(CaughtSignals)] = {};
-    bool installed[std::size(CaughtSignals)] = {};
 };
 
 StopState& state() {
@@ -90,7 +66,7 @@ bool onMainThread() {
 }
 
 bool stopPending() {
-    return g_stopSignal != 0 && !state().guards.empty();
+    return SignalPipe::lastCaught() != 0 && !state().guards.empty();
 }
 
 // Runs the cleanups of this thread's guards that have not run, newest first. The lock is let go
@@ -115,15 +91,14 @@ void cleanUpThisThread(Lock& lock) {
 // the main thread is woken to end korvu, and this thread waits for that end.
 [[noreturn]] void stopThisThread(Lock& lock) {
     cleanUpThisThread(lock);
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(g_wakePipe[1], &byte, 1);
+    SignalPipe::wake();
     for (;;)
         state().changed.wait(lock);
 }
 
 // On the main thread: every other thread cleans up at its next event, then this one.
 [[noreturn]] void endNow(Lock& lock) {
-    const int signal = g_stopSignal;
+    const int signal = SignalPipe::lastCaught();
     StopState& s = state();
     s.ending = true;
     const auto othersPending = [&s] {
@@ -167,9 +142,6 @@ void cleanUpThisThread(Lock& lock) {
 }
 
 void takeStop() {
-    char buffer[16];
-    while (::read(g_wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
     Lock lock(state().mutex);
     if (!stopPending())
         return;
@@ -178,57 +150,33 @@ void takeStop() {
         endNow(lock);
     if (!s.noted) {
         s.noted = true;
-        PrintErr(QStringLiteral("korvu: %1: %2").arg(signalName(g_stopSignal), s.note));
+        PrintErr(QStringLiteral("korvu: %1: %2").arg(signalName(SignalPipe::lastCaught()), s.note));
     }
 }
 
 void install() {
     StopState& s = state();
     s.main = QThread::currentThread();
-    if (g_wakePipe[0] < 0 && ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    if (QCoreApplication::instance()) {
-        s.notifier = new QSocketNotifier(g_wakePipe[0], QSocketNotifier::Read);
-        QObject::connect(s.notifier, &QSocketNotifier::activated, s.notifier, takeStop);
-    }
-    for (size_t i = 0; i < std::size(CaughtSignals); ++i) {
-        struct sigaction action = {};
-        if (::sigaction(CaughtSignals[i], nullptr, &s.previous[i]) != 0 ||
-            s.previous[i].sa_handler == SIG_IGN)
-            continue;
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        s.installed[i] = ::sigaction(CaughtSignals[i], &action, nullptr) == 0;
-    }
+    s.catcher = new SignalPipe(SignalPipe::endRequests(), SignalPipe::Ignored::Keep);
+    QObject::connect(s.catcher, &SignalPipe::arrived, s.catcher, takeStop);
 }
 
 void uninstall() {
     StopState& s = state();
-    for (size_t i = 0; i < std::size(CaughtSignals); ++i) {
-        if (s.installed[i])
-            ::sigaction(CaughtSignals[i], &s.previous[i], nullptr);
-        s.installed[i] = false;
-    }
-    delete s.notifier;
-    s.notifier = nullptr;
+    delete s.catcher;
+    s.catcher = nullptr;
     s.main = nullptr;
 }
-
-#endif
 
 } // namespace
 
 void IgnoreBrokenPipe() {
-#ifdef Q_OS_UNIX
     std::signal(SIGPIPE, SIG_IGN);
-#endif
 }
 
 StopGuard::StopGuard(std::function<void()> cleanup)
     : m_entry(std::make_unique<StopEntry>(
           StopEntry{std::move(cleanup), QThread::currentThread(), nullptr, false})) {
-#ifdef Q_OS_UNIX
     m_entry->context = std::make_unique<QObject>();
     StopState& s = state();
     Lock lock(s.mutex);
@@ -238,11 +186,9 @@ StopGuard::StopGuard(std::function<void()> cleanup)
     s.guards.push_back(m_entry.get());
     if (s.ending && !onMainThread())
         stopThisThread(lock);
-#endif
 }
 
 StopGuard::~StopGuard() {
-#ifdef Q_OS_UNIX
     StopState& s = state();
     Lock lock(s.mutex);
     if (s.ending && !onMainThread())
@@ -256,11 +202,9 @@ StopGuard::~StopGuard() {
     }
     std::erase(s.guards, m_entry.get());
     s.changed.notify_all();
-#endif
 }
 
 StopDeferral::StopDeferral(const QString& note) {
-#ifdef Q_OS_UNIX
     StopState& s = state();
     Lock lock(s.mutex);
     // A stop that came before the calculator was told anything is taken before it is; on a
@@ -271,36 +215,25 @@ StopDeferral::StopDeferral(const QString& note) {
         s.note = note;
         s.noted = false;
     }
-#else
-    Q_UNUSED(note);
-#endif
 }
 
 StopDeferral::~StopDeferral() {
-#ifdef Q_OS_UNIX
     StopState& s = state();
     Lock lock(s.mutex);
     if (--s.deferrals == 0 && stopPending())
         takeStopHere(lock);
-#endif
 }
 
 StopAfterTheWork::StopAfterTheWork(const QString& note) : m_thread(QThread::currentThread()) {
-#ifdef Q_OS_UNIX
     StopState& s = state();
     Lock lock(s.mutex);
     s.done.push_back(m_thread);
     s.doneNote = note;
-#else
-    Q_UNUSED(note);
-#endif
 }
 
 StopAfterTheWork::~StopAfterTheWork() {
-#ifdef Q_OS_UNIX
     StopState& s = state();
     Lock lock(s.mutex);
     if (const auto it = std::find(s.done.begin(), s.done.end(), m_thread); it != s.done.end())
         s.done.erase(it);
-#endif
 }
