@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SafeFile.h"
 #include "ProgramSize.h"
+#include "SafeFile.h"
 
 #include <QByteArray>
 #include <QString>
