@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include "FileCauses.h"
+#include "SafeFileSteps.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,6 +26,20 @@ void IgnoreFileSizeSignal() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+SystemError TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
+                        SaveStrategy* strategy) {
+    return FileErrorOf(Steps::Save(path, bytes, kinds, strategy), path);
+}
+
+SystemError TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
+                        FileContent* content) {
+    return FileErrorOf(Steps::Read(path, readLimit, kinds, content), path);
+}
+
+SystemError TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
+    return FileErrorOf(Steps::Create(path, bytes), path);
 }
 
 SaveStrategy SaveFile(const QString& path, const QByteArray& bytes, FileKinds kinds) {

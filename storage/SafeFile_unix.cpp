@@ -1,4 +1,4 @@
-#include "SafeFile.h"
+#include "SafeFileSteps.h"
 
 #include "SystemFile.h"
 
@@ -218,8 +218,11 @@ int replace(Descriptor& old, const QByteArray& bytes, SaveStrategy& strategy) {
     return result.error;
 }
 
-int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-             SaveStrategy* strategy) {
+} // namespace
+
+namespace SafeFile::Steps {
+
+int Save(const QByteArray& path, const QByteArray& bytes, FileKinds kinds, SaveStrategy* strategy) {
     SaveStrategy used = SaveStrategy::ReplaceByRename;
     if (strategy)
         *strategy = used;
@@ -266,7 +269,7 @@ int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
     return error;
 }
 
-int createFile(const QByteArray& path, const QByteArray& bytes) {
+int Create(const QByteArray& path, const QByteArray& bytes) {
     if (path.isEmpty())
         return ENOENT;
     // O_EXCL also refuses a link, wherever it points.
@@ -276,7 +279,7 @@ int createFile(const QByteArray& path, const QByteArray& bytes) {
     return fillNewFile(file, path, bytes);
 }
 
-int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
+int Read(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
     *content = {{}, 0};
     if (const int refused = refusedByName(path, kinds))
         return refused;
@@ -317,6 +320,10 @@ int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileCont
     return 0;
 }
 
+} // namespace SafeFile::Steps
+
+namespace {
+
 // Why folder cannot take new files, as the system tells it.
 int folderRefusal(const QByteArray& folder) {
     struct stat st {};
@@ -332,20 +339,6 @@ int folderRefusal(const QByteArray& folder) {
 } // namespace
 
 namespace SafeFile {
-
-SystemError TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-                        SaveStrategy* strategy) {
-    return FileErrorOf(saveFile(path, bytes, kinds, strategy), path);
-}
-
-SystemError TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
-                        FileContent* content) {
-    return FileErrorOf(readFile(path, readLimit, kinds, content), path);
-}
-
-SystemError TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
-    return FileErrorOf(createFile(path, bytes), path);
-}
 
 SystemError FolderRefusal(const QByteArray& folder) {
     const int error = folderRefusal(folder);

@@ -1,4 +1,4 @@
-#include "SafeFile.h"
+#include "SafeFileSteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,11 @@ bool isDisk(HANDLE file) {
     return GetFileType(file) == FILE_TYPE_DISK;
 }
 
-int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-             SaveStrategy* strategy) {
+} // namespace
+
+namespace SafeFile::Steps {
+
+int Save(const QByteArray& path, const QByteArray& bytes, FileKinds kinds, SaveStrategy* strategy) {
     if (strategy)
         *strategy = SaveStrategy::ReplaceByRename;
     if (path.isEmpty())
@@ -91,7 +94,7 @@ int saveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
     return int(error);
 }
 
-int createFile(const QByteArray& path, const QByteArray& bytes) {
+int Create(const QByteArray& path, const QByteArray& bytes) {
     if (path.isEmpty())
         return ERROR_PATH_NOT_FOUND;
     const QString target = QDir::toNativeSeparators(QFile::decodeName(path));
@@ -109,7 +112,7 @@ int createFile(const QByteArray& path, const QByteArray& bytes) {
     return int(error);
 }
 
-int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
+int Read(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileContent* content) {
     *content = {{}, 0};
     const QString name = QDir::toNativeSeparators(QFile::decodeName(path));
     const HANDLE file = CreateFileW(wide(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -151,23 +154,9 @@ int readFile(const QByteArray& path, qint64 readLimit, FileKinds kinds, FileCont
     return 0;
 }
 
-} // namespace
+} // namespace SafeFile::Steps
 
 namespace SafeFile {
-
-SystemError TrySaveFile(const QByteArray& path, const QByteArray& bytes, FileKinds kinds,
-                        SaveStrategy* strategy) {
-    return FileErrorOf(saveFile(path, bytes, kinds, strategy), path);
-}
-
-SystemError TryReadFile(const QByteArray& path, qint64 readLimit, FileKinds kinds,
-                        FileContent* content) {
-    return FileErrorOf(readFile(path, readLimit, kinds, content), path);
-}
-
-SystemError TryCreateFile(const QByteArray& path, const QByteArray& bytes) {
-    return FileErrorOf(createFile(path, bytes), path);
-}
 
 SystemError FolderRefusal(const QByteArray& folder) {
     const QFileInfo info(QFile::decodeName(folder));
