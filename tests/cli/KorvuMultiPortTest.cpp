@@ -316,9 +316,10 @@ TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
     }
 }
 
-// Runs at once: a stop in the Connect wait of one of three ports, and one right after the first
-// "S". Every port is closed, with its settings and lock given back; a program already on its way
-// is sent in full first, and no port begins one after the stop.
+// Runs at once: a stop in the Connect wait, once all three ports have sent theirs (so each holds
+// its lock), and one right after the first "S". Every port is closed, with its settings and lock
+// given back; a program already on its way is sent in full first, and no port begins one after the
+// stop.
 TEST(KorvuMultiPort, AStopClosesEveryPort) {
     QTemporaryDir dir;
     const QString file = dir.filePath("prog.kvu");
@@ -339,27 +340,31 @@ TEST(KorvuMultiPort, AStopClosesEveryPort) {
         KorvuRun& run;
         int signal;
         const char* name;
+        int heardBeforeStop; // the stop follows the command from this many of the first ports
+        int heard = 0;
         termios before[3]{};
         QString locks[3]{};
         qint64 sentAtMs = -1;
     };
     Stop stops[] = {
-        {atConnect, KorvuSimulator::ConnectCommand, stopConnect, SIGINT, "SIGINT"},
-        {atWrite, KorvuSimulator::WriteCommand, stopWrite, SIGTERM, "SIGTERM"},
+        {atConnect, KorvuSimulator::ConnectCommand, stopConnect, SIGINT, "SIGINT", 3},
+        {atWrite, KorvuSimulator::WriteCommand, stopWrite, SIGTERM, "SIGTERM", 1},
     };
     QElapsedTimer clock;
     for (Stop& s : stops) {
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(tcgetattr(s.lines[i].sim.ptySlaveDescriptor(), &s.before[i]), 0);
-        QObject::connect(&s.lines[0].sim, &KorvuSimulator::commandReceived, [&s, &clock](quint8 c) {
-            if (c != s.command || s.sentAtMs >= 0)
+        const auto onCommand = [&s, &clock](quint8 c) {
+            if (c != s.command || s.sentAtMs >= 0 || ++s.heard < s.heardBeforeStop)
                 return;
             for (int i = 0; i < 3; ++i)
                 s.locks[i] = lockFileOf(s.lines[i].port());
             ASSERT_GT(s.run.pid, 0);
             ::kill(pid_t(s.run.pid), s.signal);
             s.sentAtMs = clock.elapsed();
-        });
+        };
+        for (int i = 0; i < s.heardBeforeStop; ++i)
+            QObject::connect(&s.lines[i].sim, &KorvuSimulator::commandReceived, onCommand);
     }
     clock.start();
     runAll({&stopConnect, &stopWrite});
