@@ -3,11 +3,14 @@
 #include "Exception.h"
 #include "MessageBoxes.h"
 #include "PortSettingsFile.h"
+#include "TComPort.h"
+#include "TForm1.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +52,20 @@ bool writePortSettings(const QString& folder, const QString& device, QString* er
         return false;
     }
     return true;
+}
+
+std::unique_ptr<TForm1> openWindow(const QString& folder, const QString& device, QString* error) {
+    if (!writePortSettings(folder, device, error))
+        return nullptr;
+    auto form = std::make_unique<TForm1>(nullptr, folder);
+    form->show();
+    waitFor([&] { return form->isVisible(); }, 2000);
+    form->Button_Open->click();
+    if (!form->ComPort->Connected()) {
+        *error = QStringLiteral("the window did not open %1").arg(device);
+        return nullptr;
+    }
+    return form;
 }
 
 void print(const QString& line) {

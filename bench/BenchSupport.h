@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class TForm1;
 
 // Small helpers the link benchmarks share.
 namespace Bench {
@@ -22,6 +25,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
 // Writes the terminal.ini the commander reads beside its executable, naming the port.
 bool writePortSettings(const QString& folder, const QString& device, QString* error);
+
+// The window with its settings in folder, set to the device, shown and opened with its Open
+// button as a person would; null with why where the settings cannot be written or the port does
+// not open.
+std::unique_ptr<TForm1> openWindow(const QString& folder, const QString& device, QString* error);
 
 // The --sim option of every link benchmark, and the simulator it names: by default the one built
 // beside the benchmarks.

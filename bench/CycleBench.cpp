@@ -51,18 +51,13 @@ bool CycleBench::run(int cycles) {
                    {QStringLiteral("--program"), programPath, QStringLiteral("--save"), savedPath},
                    &error))
         return fail(error);
-    const QString device = sim.device();
-    if (!Bench::writePortSettings(work.path(), device, &error))
-        return fail(error);
-
     Bench::BoxRecorder boxes;
-
-    TForm1 form(nullptr, work.path());
-    form.show();
-    Bench::waitFor([&] { return form.isVisible(); }, 2000);
-    form.Button_Open->click();
-    if (!form.ComPort->Connected() || !form.Button1->isEnabled())
-        return fail(QStringLiteral("the window did not open %1").arg(device));
+    const std::unique_ptr<TForm1> window = Bench::openWindow(work.path(), sim.device(), &error);
+    if (!window)
+        return fail(error);
+    TForm1& form = *window;
+    if (!form.Button1->isEnabled())
+        return fail(QStringLiteral("Connect is not offered on %1").arg(sim.device()));
     // Let start-up work (first paints, the port's first events) finish outside the measurement.
     Bench::waitFor([] { return false; }, 300);
 

@@ -49,16 +49,11 @@ bool WriteTimingBench::run(int writes) {
     if (!sim.start(m_simPath, {QStringLiteral("--verbose"), QStringLiteral("--save"), savedPath},
                    &error, true))
         return fail(error);
-    if (!Bench::writePortSettings(work.path(), sim.device(), &error))
-        return fail(error);
-
     Bench::BoxRecorder boxes;
-    TForm1 form(nullptr, work.path());
-    form.show();
-    Bench::waitFor([&] { return form.isVisible(); }, 2000);
-    form.Button_Open->click();
-    if (!form.ComPort->Connected())
-        return fail(QStringLiteral("the window did not open %1").arg(sim.device()));
+    const std::unique_ptr<TForm1> window = Bench::openWindow(work.path(), sim.device(), &error);
+    if (!window)
+        return fail(error);
+    TForm1& form = *window;
     const QByteArray program = CycleBench::program();
 
     for (int i = 0; i < 2 * writes; ++i) {
