@@ -34,6 +34,17 @@ ProgramRun runCommander(const QStringList& args) {
     return runProgram(QStringLiteral(KORVU_COMMANDER_EXE), args, 20000, env);
 }
 
+// Starts a copy of the built commander in dir, so that the terminal.ini it writes stays there.
+void startCopy(const QTemporaryDir& dir, QProcess& process, const QProcessEnvironment& env,
+               const QStringList& args) {
+    ASSERT_TRUE(dir.isValid());
+    const QString exe = dir.filePath("korvu-commander");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
+    process.setProcessEnvironment(env);
+    process.start(exe, args);
+    ASSERT_TRUE(process.waitForStarted(10000));
+}
+
 // Whether the process has a handler of its own for the signal (its caught-signals mask).
 bool catches(qint64 pid, int signalNumber) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -128,17 +139,13 @@ TEST(StartArguments, AreReadBeforeQtStarts) {
 // QT_QPA_PLATFORM does), and Qt itself judges the style named.
 TEST(StartArguments, QtOptionsReachQt) {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString exe = dir.filePath("korvu-commander");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.start(exe, {"-platform", "offscreen", "-style", "no-such-style", "-reverse", "-qwindowtitle",
-                  "T"});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(startCopy(
+        dir, p, env,
+        {"-platform", "offscreen", "-style", "no-such-style", "-reverse", "-qwindowtitle", "T"}));
     // Started and still up: the options were taken, not refused with status 2.
     EXPECT_FALSE(p.waitForFinished(1500)) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.state(), QProcess::Running);
@@ -428,15 +435,10 @@ TEST(EndSignals, CloseTheWindowAsTheCloseBoxDoes) {
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString exe = dir.filePath("korvu-commander");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVU_COMMANDER_EXE), exe));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(startCopy(dir, p, env, {}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return catches(p.processId(), signalNumber); }, 10000));
         ::kill(pid_t(p.processId()), signalNumber);
         ASSERT_TRUE(p.waitForFinished(10000));
