@@ -103,8 +103,18 @@ QString SkipOptionHelp() {
         "                leaves out the ports it lists, separated by \":\"\n");
 }
 
+bool OnlyPortsGiven(const QString& command, const Arguments& arguments) {
+    if (!arguments.isSet("only"))
+        return false;
+    if (arguments.values("port").isEmpty())
+        UsageError(command, QStringLiteral("--only goes with --port"));
+    return true;
+}
+
 QString SurveyOptionsHelp() {
-    return SkipOptionHelp() + QStringLiteral("\nLine options:\n") + LineOptionsHelp();
+    return QStringLiteral(
+               "  --only        ask only the ports given with --port, none that the system lists\n") +
+           SkipOptionHelp() + QStringLiteral("\nLine options:\n") + LineOptionsHelp();
 }
 
 FileArg FileArgument(const Arguments& arguments, int index) {

@@ -19,6 +19,7 @@ inline constexpr OptionRule TraceOption{"trace"};
 inline constexpr OptionRule OutputOption{"output", 'o', "FILE.kvu"};
 inline constexpr OptionRule VerifyOption{"verify"};
 inline constexpr OptionRule SkipOption{"skip", 0, "PORT"};
+inline constexpr OptionRule OnlyOption{"only"};
 
 // The options of a command that uses a serial line: --port, --baud, --flow and --trace, then
 // its own.
@@ -36,6 +37,9 @@ QStringList PortsSkipped(const Arguments& arguments);
 
 // The help text of --skip.
 QString SkipOptionHelp();
+
+// Whether only the ports given are asked (--only); a usage error where it comes without --port.
+bool OnlyPortsGiven(const QString& command, const Arguments& arguments);
 
 // The index-th argument besides the options.
 FileArg FileArgument(const Arguments& arguments, int index);
@@ -58,8 +62,8 @@ struct PortFallback {
 };
 PortFallback FallbackPort();
 
-// The line options of the help texts of find and backup, which ask every port: --skip, then the
-// line options under their own heading.
+// The line options of the help texts of find and backup, which ask every port: --only and
+// --skip, then the line options under their own heading.
 QString SurveyOptionsHelp();
 
 // The help texts of --port (with the words that say when it is needed in place of

@@ -81,7 +81,9 @@ const char* const Files = R"TXT(  ~/.config/korvu-commander/terminal.ini
       device a port's name leads to. It is judged before a port is opened: one that names a
       running process keeps the port for it, one that an ended program left behind is taken
       over where the user may remove it, and anything else under that name (a pipe, a link,
-      a large file) is refused. "korvu doctor" names what it finds.
+      a large file) is refused. "korvu doctor" names what it finds. korvu then makes the
+      lock in one step that fails where a file has appeared meanwhile, holding its process
+      id in ten characters, and removes it when the port closes.
   /usr/share/doc/korvu-commander/examples/
       Example program files.
 )TXT";

@@ -7,10 +7,10 @@
 #include "ConsoleLinkWindow.h"
 #include "ConsoleTrace.h"
 #include "Delay.h"
+#include "PortDevice.h"
 #include "ReplyJudgement.h"
 #include "StopSignals.h"
 
-#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QtMath>
 
@@ -40,36 +40,28 @@ struct Probe {
     std::optional<EComPort> failure;
 };
 
-// The device a port name leads to, or the name itself where it leads nowhere; a bare name is a
-// device of /dev, as the serial layer takes it.
-QString deviceOf(const QString& port) {
-    const QString path = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
-    const QString device = QFileInfo(path).canonicalFilePath();
-    return device.isEmpty() ? path : device;
-}
-
-// The ports the system lists, then the extra ones it does not list already; none of those
-// skipped.
-QStringList candidates(const QStringList& extraPorts, const QStringList& skipped) {
+// The ports the system lists, unless only those given are asked, then the extra ones it does
+// not list already; none of those skipped. Names are compared by the devices they lead to.
+QStringList candidates(const QStringList& extraPorts, const QStringList& skipped, bool onlyGiven) {
     QStringList names;
     QStringList known;
     for (const QString& port : skipped)
-        known << port << deviceOf(port);
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (known.contains(info.portName()) || known.contains(info.systemLocation()) ||
-            known.contains(deviceOf(info.systemLocation())))
-            continue;
-        names << info.portName();
-        known << info.portName() << info.systemLocation();
+        known << DeviceOfPort(port).device;
+    if (!onlyGiven) {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+            const QString device = DeviceOfPort(info.systemLocation()).device;
+            if (known.contains(device))
+                continue;
+            names << info.portName();
+            known << device;
+        }
     }
     for (const QString& extra : extraPorts) {
-        const QString device = QFileInfo(extra).canonicalFilePath();
-        if (known.contains(extra) || (!device.isEmpty() && known.contains(device)))
+        const QString device = DeviceOfPort(extra).device;
+        if (known.contains(device))
             continue;
         names << extra;
-        known << extra;
-        if (!device.isEmpty())
-            known << device;
+        known << device;
     }
     return names;
 }
@@ -148,8 +140,11 @@ void NoteSilentPorts(const PortSurvey& survey) {
 }
 
 PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts,
-                       const QStringList& skipped) {
-    const QStringList names = candidates(extraPorts, skipped);
+                       const QStringList& skipped, bool onlyGiven) {
+    const QStringList names = candidates(extraPorts, skipped, onlyGiven);
+    if (names.isEmpty() && onlyGiven)
+        throw CliError(ExitCode::CalculatorError,
+                       QStringLiteral("no port is left to ask: every port given is left out"));
     if (names.isEmpty())
         throw CliError(ExitCode::CalculatorError,
                        skipped.isEmpty()

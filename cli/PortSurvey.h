@@ -18,14 +18,15 @@ struct PortSurvey {
     QStringList silent;         // asked, and nothing came back
 };
 
-// Asks every port the system lists, and each extra one it does not list already, at once, less
-// those skipped (by any name that leads to the same device): the byte AA to each, one Connect
-// wait for all, and FF to each port that answers, which then has had the time to take it. Ports
-// that cannot be asked, and lines that answer as no calculator does, are named on stderr; what
-// stands in the way of the port is said once for each cause. Throws a CliError
-// (CalculatorError) when no calculator answered, naming the ports asked and what to check next.
+// Asks every port the system lists (unless onlyGiven), and each extra one it does not list
+// already, at once, less those skipped (by any name that leads to the same device): the byte AA
+// to each, one Connect wait for all, and FF to each port that answers, which then has had the
+// time to take it. Ports that cannot be asked, and lines that answer as no calculator does, are
+// named on stderr; what stands in the way of the port is said once for each cause. Throws a
+// CliError (CalculatorError) when no calculator answered, naming the ports asked and what to
+// check next.
 PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts,
-                       const QStringList& skipped = {});
+                       const QStringList& skipped = {}, bool onlyGiven = false);
 
 // What to check when no calculator answered: the calculator, the baud rate of options, and the
 // next step.

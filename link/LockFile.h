@@ -28,10 +28,13 @@ public:
     // procRoot is where processes are shown (tests point it at a folder of their own).
     static LockFile Judge(const QString& path, const QString& procRoot = QStringLiteral("/proc"));
 
-    // The process id a lock's content names, in the forms serial programs write: the number as
-    // text, right-aligned in ten places or not, alone on its line or followed by the program's
-    // and the user's names; or the older form of four bytes holding it. 0 for none.
+    // The process id a lock's content names, in the forms serial programs write: the older
+    // form of exactly four bytes holding it, known by its size; or the number as text, filling
+    // its line (right-aligned in ten places or not, alone on its line or followed by the
+    // program's and the user's names). 0 for none.
     static qint64 ProcessId(const QByteArray& content);
+    // The program's name a text lock gives after its number; empty for none.
+    static QString NameInLock(const QByteArray& content);
 
     // The folder the serial layer keeps the lock named fileName in: the first of the usual lock
     // folders that can be read and already holds it or can be written.

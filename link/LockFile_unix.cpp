@@ -53,12 +53,6 @@ bool processRuns(qint64 pid, const QString& procRoot) {
     return procRoot == u"/proc" && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// The name after the number in the forms "PID NAME USER" and "PID\nNAME\nHOST".
-QString nameInLock(const QByteArray& content) {
-    const QList<QByteArray> words = content.simplified().split(' ');
-    return words.size() > 1 ? QString::fromLocal8Bit(words[1]) : QString();
-}
-
 } // namespace
 
 LockFile LockFile::Judge(const QString& path, const QString& procRoot) {
@@ -112,7 +106,7 @@ LockFile LockFile::Judge(const QString& path, const QString& procRoot) {
         lock.m_program = QString::fromLocal8Bit(
             readSmall(QStringLiteral("%1/%2/comm").arg(procRoot).arg(lock.m_pid)).trimmed());
         if (lock.m_program.isEmpty())
-            lock.m_program = nameInLock(content);
+            lock.m_program = NameInLock(content);
     } else {
         lock.m_state = State::Stale;
     }

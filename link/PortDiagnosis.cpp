@@ -1,5 +1,6 @@
 #include "PortDiagnosis.h"
 
+#include "PortDevice.h"
 #include "SafeFile.h"
 #include "SystemAdvice.h"
 
@@ -181,19 +182,19 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     d.m_failureError = failure ? failure->SystemError() : 0;
     d.m_user = user.name.isEmpty() ? QString::number(user.uid) : user.name;
 
-    // A bare name is a device of /dev, as the serial layer takes it; /dev is read from its root.
-    const QString given = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
+    // The device the name leads to; /dev is read from its root.
+    const PortDevice named = DeviceOfPort(port, roots.dev);
+    const QString given = named.path;
     const QString devRoot = QDir::cleanPath(roots.dev);
-    const QString local =
-        given.startsWith(QStringLiteral("/dev/")) ? devRoot + given.mid(4) : given;
-    const QString canonical = port.isEmpty() ? QString() : QFileInfo(local).canonicalFilePath();
-    const QString canonicalRoot = QFileInfo(devRoot).canonicalFilePath();
-    d.m_exists = !canonical.isEmpty();
-    d.m_device = given;
-    if (d.m_exists && !canonicalRoot.isEmpty() && canonical.startsWith(canonicalRoot + u'/'))
-        d.m_device = QStringLiteral("/dev") + canonical.mid(canonicalRoot.size());
-    else if (d.m_exists)
-        d.m_device = canonical;
+    d.m_exists = named.exists;
+    d.m_device = named.device;
+    // The device as this system shows it, for comparing with links' targets.
+    const QString canonical =
+        named.exists ? QFileInfo(named.device.startsWith(QStringLiteral("/dev/"))
+                                     ? devRoot + named.device.mid(4)
+                                     : named.device)
+                           .canonicalFilePath()
+                     : QString();
 
     // Adapters attached, by their stable names.
     const QString byId = devRoot + QStringLiteral("/serial/by-id");

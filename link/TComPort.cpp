@@ -1,7 +1,5 @@
 #include "TComPort.h"
 
-#include "DeviceLock.h"
-
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
@@ -100,10 +98,11 @@ void TComPort::ApplySettings(const Settings& settings) {
 void TComPort::Open() {
     if (Connected())
         return;
-    // The lock is judged, and named after the device itself, before anything is opened.
-    const DeviceLock lock = DeviceLock::Prepare(m_settings.Port);
+    // The lock is judged and made, named after the device itself, before anything is opened.
+    DeviceLock lock = DeviceLock::Take(m_settings.Port);
     auto* serial = new QSerialPort(this);
-    serial->setPortName(lock.device());
+    serial->setPortName(lock.openName());
+    DeviceLock::RunHook(DeviceLock::Moment::BeforeOpen);
     clearSystemError();
     if (!serial->open(QIODevice::ReadWrite)) {
         const int err = openError(*serial);
@@ -123,6 +122,7 @@ void TComPort::Open() {
         delete serial;
         throw;
     }
+    m_lock = std::move(lock);
     connect(serial, &QSerialPort::readyRead, this, &TComPort::collectInput);
     connect(serial, &QSerialPort::errorOccurred, this, &TComPort::onError);
     connect(serial, &QSerialPort::bytesWritten, this, &TComPort::reportQueued);
@@ -169,6 +169,7 @@ void TComPort::Close() {
     serial->disconnect(this);
     serial->clear(QSerialPort::AllDirections);
     serial->close();
+    m_lock.reset();
     // Close may run inside the port object's own signal: let it go once that has returned.
     serial->deleteLater();
     m_input.clear();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ComTypes.h"
+#include "DeviceLock.h"
 #include "EComPort.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
+
+#include <optional>
 
 // The serial port as the tool uses it. All of it runs on the window's thread: received bytes
 // are collected whenever that thread dispatches events (its loop, a wait, a modal box) and
@@ -98,6 +101,7 @@ private:
     Settings m_settings;
     bool m_discardNull = true;
     QPointer<QSerialPort> m_serial;
+    std::optional<DeviceLock> m_lock; // held while the port is open
     QByteArray m_input;
     QByteArray m_queued; // queued bytes the line has not taken yet
     bool m_inWrite = false;

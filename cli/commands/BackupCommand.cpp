@@ -49,13 +49,15 @@ QByteArray portPartOf(const QString& port) {
     return portPart;
 }
 
+// The version's part of its backups' names.
+QByteArray versionPartOf(const QByteArray& version) {
+    const QByteArray versionPart = namePart(version.trimmed()).left(VersionNameChars);
+    return versionPart.isEmpty() ? QByteArray("unknown") : versionPart;
+}
+
 // "ttyUSB0-KORVU_1.0-20261216-142501.kvu": the port's name, the version and the time.
 QByteArray backupName(const QString& port, const QByteArray& version, const QDateTime& at) {
-    const QByteArray portPart = portPartOf(port);
-    QByteArray versionPart = namePart(version.trimmed()).left(VersionNameChars);
-    if (versionPart.isEmpty())
-        versionPart = "unknown";
-    return portPart + '-' + versionPart + '-' +
+    return portPartOf(port) + '-' + versionPartOf(version) + '-' +
            at.toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + ".kvu";
 }
 
@@ -70,12 +72,14 @@ QByteArray pathIn(const QByteArray& folder, const QByteArray& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// The name of the port's newest backup in folder, by the time its name holds; empty when there
-// is none.
-QByteArray newestBackup(const QByteArray& folder, const QString& port) {
+// The name of the newest backup in folder of this port and version, by the time its name holds;
+// empty when there is none. Both parts are matched whole: a "-" may stand in a port's name and
+// in a version, so that port x's files are never those of a port x-y.
+QByteArray newestBackup(const QByteArray& folder, const QString& port, const QByteArray& version) {
     const QRegularExpression own(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(QString::fromLatin1(portPartOf(port))) +
-        QStringLiteral("-[A-Za-z0-9._-]+-([0-9]{8}-[0-9]{6})\\.kvu")));
+        QRegularExpression::escape(
+            QString::fromLatin1(portPartOf(port) + '-' + versionPartOf(version) + '-')) +
+        QStringLiteral("([0-9]{8}-[0-9]{6})\\.kvu")));
     QString newest, newestTime;
     for (const QString& name : QDir(QFile::decodeName(folder)).entryList(QDir::Files)) {
         const QRegularExpressionMatch match = own.match(name);
@@ -108,10 +112,10 @@ struct Backup {
 // The program of every calculator that answers (on the listed ports and extraPorts) into a new
 // file in folder each; unless always, not where the port's newest backup there holds it already.
 ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QStringList& skipped,
-                const QByteArray& folder, bool always) {
+                bool onlyGiven, const QByteArray& folder, bool always) {
     checkFolder(folder);
     NoteFlowControlLoss(line);
-    const PortSurvey survey = SurveyPorts(line, extraPorts, skipped);
+    const PortSurvey survey = SurveyPorts(line, extraPorts, skipped, onlyGiven);
     NoteSilentPorts(survey);
     QList<PortOptions> ports;
     for (const PortAnswer& answer : survey.answered) {
@@ -144,7 +148,7 @@ ExitCode backUp(const PortOptions& line, const QStringList& extraPorts, const QS
         const Backup& backup = backups[size_t(i)];
         NoteOddCount(ports[i], backup.program);
         if (!always) {
-            const QByteArray newest = newestBackup(folder, ports[i].port);
+            const QByteArray newest = newestBackup(folder, ports[i].port, backup.version);
             if (!newest.isEmpty() && holds(pathIn(folder, newest), backup.program)) {
                 PrintOut(QStringLiteral("%1: unchanged since %2")
                              .arg(ShownPort(ports[i].port), ShownName(pathIn(folder, newest))));
@@ -173,17 +177,20 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     if (arguments.isSet("dir") && arguments.value("dir").isEmpty())
         UsageError(command, QStringLiteral("empty folder name"));
     return backUp(LineOptions(command, arguments), PortsGiven(arguments), PortsSkipped(arguments),
-                  arguments.value("dir", "."), arguments.isSet("always"));
+                  OnlyPortsGiven(command, arguments), arguments.value("dir", "."),
+                  arguments.isSet("always"));
 }
 
 const QList<UsageForm> Usage{{Repeated(PortOption), Repeated(SkipOption), Optional(DirOption),
+                              Optional(AlwaysOption), Word("[OPTIONS]")},
+                             {Needed(OnlyOption), NeededRepeated(PortOption), Optional(DirOption),
                               Optional(AlwaysOption), Word("[OPTIONS]")}};
 
 const char* const Help =
     R"TXT(
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
-where no other device minds that byte. Each port that answers then gets its own Connect and
+where no other device minds that byte; with --only, to the ports given alone. Each port that answers then gets its own Connect and
 Read, all at the same time, and its program goes unchanged into a new file in DIR:
 
   PORT-VERSION-YYYYmmdd-HHMMSS.kvu
@@ -192,7 +199,7 @@ PORT is the port's name without /dev/ (ttyUSB0, pts_4), VERSION the calculator's
 text, at most 32 characters of it; in both, any character but letters, digits, ".", "_" and
 "-" becomes "_".
 A file of that name is never overwritten: that program is not saved. Where the newest backup
-of that port in DIR (by the time in its name) holds the same program, no file is written and
+of that port and version in DIR (by the time in its name) holds the same program, no file is written and
 the port's line says
 
   PORT: unchanged since DIR/NAME
@@ -216,7 +223,7 @@ new files (exit 3, before any port is asked).
 
 extern const KorvuCommand BackupCommand{
     .name = "backup",
-    .options = WithLineOptions({DirOption, AlwaysOption, SkipOption}),
+    .options = WithLineOptions({DirOption, AlwaysOption, OnlyOption, SkipOption}),
     .arguments = {},
     .usage = Usage,
     .asksEveryPort = "",

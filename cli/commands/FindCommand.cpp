@@ -8,19 +8,22 @@ namespace {
 
 ExitCode run(const QString& command, const Arguments& arguments) {
     const PortSurvey survey = SurveyPorts(LineOptions(command, arguments), PortsGiven(arguments),
-                                          PortsSkipped(arguments));
+                                          PortsSkipped(arguments), OnlyPortsGiven(command, arguments));
     for (const PortAnswer& answer : survey.answered)
         PrintOut(ShownPort(answer.port) + QStringLiteral("  ") + ShownVersion(answer.version));
     return ExitCode::Ok;
 }
 
 const QList<UsageForm> Usage{{Repeated(PortOption), Repeated(SkipOption), Optional(BaudOption),
+                              Optional(FlowOption), Optional(TraceOption)},
+                             {Needed(OnlyOption), NeededRepeated(PortOption), Optional(BaudOption),
                               Optional(FlowOption), Optional(TraceOption)}};
 
 const char* const Help =
     R"TXT(
 Finds the port the calculator is on. This sends the byte AA (Connect) to every serial port the
-system lists, and to each PORT given, so use it only where no other device minds that byte.
+system lists, and to each PORT given, so use it only where no other device minds that byte;
+with --only, to the ports given alone.
 All ports are asked at once and share one Connect wait of 1500 ms, which is also all the time
 a port gets to send its byte. A port that answers gets the byte FF (Disconnect) and is printed
 with the answer, escaped and cut to 64 characters:
@@ -41,7 +44,7 @@ asked are named, and what to check next.
 
 extern const KorvuCommand FindCommand{
     .name = "find",
-    .options = WithLineOptions({SkipOption}),
+    .options = WithLineOptions({OnlyOption, SkipOption}),
     .arguments = {},
     .usage = Usage,
     .asksEveryPort = "",

@@ -3,12 +3,11 @@
 #include "CommandOptions.h"
 #include "Console.h"
 #include "KorvuCommand.h"
+#include "PortDevice.h"
 #include "PortSurvey.h"
 #include "PortThreads.h"
 #include "Progress.h"
 #include "Transfers.h"
-
-#include <QFileInfo>
 
 #include <vector>
 
@@ -46,17 +45,10 @@ ExitCode writeProgram(const PortOptions& options, const FileArg& input, WriteChe
     return ExitCode::Ok;
 }
 
-// The device a port name stands for, so that two names of one port are known as one.
-QString deviceOf(const QString& port) {
-    const QString path = port.contains(u'/') ? port : QStringLiteral("/dev/") + port;
-    const QString device = QFileInfo(path).canonicalFilePath();
-    return device.isEmpty() ? port : device;
-}
-
 void refuseTwice(const QString& command, const QStringList& ports) {
     QStringList devices;
     for (const QString& port : ports) {
-        const QString device = deviceOf(port);
+        const QString device = DeviceOfPort(port).device;
         if (devices.contains(device))
             UsageError(command, QStringLiteral("port '%1' is named twice").arg(ShownPort(port)));
         devices << device;
@@ -67,8 +59,8 @@ void refuseTwice(const QString& command, const QStringList& ports) {
 // answers (the listed ones and ports); one line per port, and the exit status of the first that
 // failed.
 ExitCode writeToPorts(const QString& command, const PortOptions& line, const QStringList& ports,
-                      const QStringList& skipped, bool all, const FileArg& input,
-                      WriteChecks checks) {
+                      const QStringList& skipped, bool all, bool onlyGiven,
+                      const FileArg& input, WriteChecks checks) {
     const bool verify = checks.verify;
     if (!all)
         refuseTwice(command, ports);
@@ -81,7 +73,7 @@ ExitCode writeToPorts(const QString& command, const PortOptions& line, const QSt
         return options;
     };
     if (all) {
-        const PortSurvey survey = SurveyPorts(line, ports, skipped);
+        const PortSurvey survey = SurveyPorts(line, ports, skipped, onlyGiven);
         NoteSilentPorts(survey);
         for (const PortAnswer& answer : survey.answered)
             targets << target(answer.port);
@@ -126,9 +118,12 @@ ExitCode run(const QString& command, const Arguments& arguments) {
     const QStringList ports = PortsGiven(arguments);
     if (arguments.isSet("skip") && !arguments.isSet("all"))
         UsageError(command, QStringLiteral("--skip goes with --all"));
+    if (arguments.isSet("only") && !arguments.isSet("all"))
+        UsageError(command, QStringLiteral("--only goes with --all"));
     if (arguments.isSet("all") || ports.size() > 1)
         return writeToPorts(command, LineOptions(command, arguments), ports,
-                            PortsSkipped(arguments), arguments.isSet("all"), input, checks);
+                            PortsSkipped(arguments), arguments.isSet("all"),
+                            OnlyPortsGiven(command, arguments), input, checks);
     return writeProgram(PortOptionsOf(command, arguments), input, checks);
 }
 
@@ -139,6 +134,8 @@ const QList<UsageForm> Usage{
      Optional(AllowEmptyOption), Optional(TraceOption), ArgumentAt(0)},
     {Needed(PortOption), NeededRepeated(PortOption), Word("[OPTIONS]"), ArgumentAt(0)},
     {Needed(AllOption), Repeated(PortOption), Repeated(SkipOption), Word("[OPTIONS]"),
+     ArgumentAt(0)},
+    {Needed(AllOption), Needed(OnlyOption), NeededRepeated(PortOption), Word("[OPTIONS]"),
      ArgumentAt(0)},
 };
 
@@ -171,6 +168,7 @@ first port, in the order given, that failed.
              "korvu find" does, so use it only where no other device minds that byte. Ports
              that do not answer are skipped and named on stderr; none answering is exit 5,
              with the ports asked named and what to check next
+  --only     with --all: ask only the ports given with --port, none that the system lists
   --skip PORT
              with --all: leave this port out, also one the system lists (a name from
              "korvu ports" or a device path); may be given more than once. KORVU_SKIP
@@ -181,7 +179,7 @@ first port, in the order given, that failed.
 
 extern const KorvuCommand WriteCommand{
     .name = "write",
-    .options = WithLineOptions({VerifyOption, AllOption, AllowEmptyOption, SkipOption}),
+    .options = WithLineOptions({VerifyOption, AllOption, AllowEmptyOption, OnlyOption, SkipOption}),
     .arguments = {File},
     .fewest = 1,
     .usage = Usage,

@@ -77,10 +77,10 @@ _korvu() {
     local options
     case $command in
     ports | list | codes) options="--help" ;;
-    find) options="--port --baud --flow --trace --skip --help" ;;
+    find) options="--port --baud --flow --trace --only --skip --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
-    write) options="--port --baud --flow --trace --verify --all --allow-empty --skip --help" ;;
-    backup) options="--port --baud --flow --trace --dir --always --skip --help" ;;
+    write) options="--port --baud --flow --trace --verify --all --allow-empty --only --skip --help" ;;
+    backup) options="--port --baud --flow --trace --dir --always --only --skip --help" ;;
     diff) options="--port --baud --flow --trace --help" ;;
     doctor) options="--port --help" ;;
     asm) options="--output --help" ;;

@@ -438,13 +438,17 @@ TEST_F(ListingLinkFixture, CopyOfAReadProgramIsKorvuListOfTheSameBytes) {
     const QList<QByteArray> listed = korvuList(file).split('\n');
     sim.setProgram(sampleProgram());
 
+    // The pointer while a command runs, looked at often: a look that comes once a command has
+    // ended, or between the two, is none of theirs.
     QList<Qt::CursorShape> pointers;
     QTimer during;
     QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!form->LinkCommandRunning())
+            return;
         const QCursor* c = QGuiApplication::overrideCursor();
         pointers << (c ? c->shape() : Qt::ArrowCursor);
     });
-    during.start(500);
+    during.start(100);
     connectLinked();
     click(form->Button3);
     during.stop();

@@ -179,8 +179,7 @@ TEST(KorvuCommand, ReportsFailuresWithCauseAndPath) {
         EXPECT_FALSE(run.err.contains(u'\x1B'));
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("r.kvu")));
-    // The ports the system lists are asked too, and may say their own.
-    const KorvuRun find = runKorvu({"find", "--port", noPort, "--port", escapePort});
+    const KorvuRun find = runKorvu({"find", "--only", "--port", noPort, "--port", escapePort});
     EXPECT_EQ(find.exitCode, 5);
     for (const QString& port : {noPort, shownEscapePort})
         EXPECT_TRUE(find.err.contains("korvu: " + port + ": cannot open: no such port; skipped\n"))

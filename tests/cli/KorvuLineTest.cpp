@@ -52,7 +52,7 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     KorvuRun diffAdapter{{"diff", "--port", adapter.port(), file}};
     KorvuRun readGarbler{{"read", "--port", garbler.port(), "-o", dir.filePath("b")}};
     KorvuRun writeToLoopback{{"write", "--port", writeLoopback.port(), file}};
-    KorvuRun find{{"find", "--port", good.port(), "--port", loopback.port(), "--port",
+    KorvuRun find{{"find", "--only", "--port", good.port(), "--port", loopback.port(), "--port",
                    held[0].port(), "--port", chatty.port(), "--port", held[1].port(), "--port",
                    flood.port(), "--port", held[2].port(), "--port", garbler.port()}};
     // find asks loopback and garbler while the others have done with them.
@@ -126,7 +126,7 @@ TEST(KorvuLine, TakesNoLineThatTalksUnaskedForACalculator) {
     KorvuRun read{{"read", "--port", gps[0].port(), "-o", dir.filePath("a")}};
     KorvuRun write{{"write", "--port", gps[1].port(), file}};
     KorvuRun readModem{{"read", "--port", modem.port(), "-o", dir.filePath("b")}};
-    KorvuRun find{{"find", "--port", good.port(), "--port", gps[2].port()}};
+    KorvuRun find{{"find", "--only", "--port", good.port(), "--port", gps[2].port()}};
     runAll({&read, &write, &readModem, &find});
 
     const struct {

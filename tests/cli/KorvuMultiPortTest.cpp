@@ -66,13 +66,13 @@ TEST(KorvuMultiPort, WritesEveryPortAtOnceAndExitsAsTheFirstThatFailed) {
          {"korvu: " + silent[1].port() + ": the calculator does not answer\n  Is it switched on",
           "korvu: " + Missing + ": cannot open: no such port\n"}},
         {"--all skips the silent calculator",
-         KorvuRun({"write", "--all", "--verify", "--port", good[3].port(), "--port",
+         KorvuRun({"write", "--all", "--only", "--verify", "--port", good[3].port(), "--port",
                    silent[2].port(), "--port", good[4].port(), file}),
          0,
          writtenLine(good[3], true) + writtenLine(good[4], true),
          {"korvu: no answer on ", silent[2].port(), "; skipped\n"}},
         {"--all where no calculator answers",
-         KorvuRun({"write", "--all", "--port", silent[3].port(), file}),
+         KorvuRun({"write", "--all", "--only", "--port", silent[3].port(), file}),
          5,
          {},
          {"korvu: no calculator answered ("}},
@@ -173,21 +173,21 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
         ASSERT_TRUE(writeFile(older.last(), "an older backup"));
     }
 
-    KorvuRun backupAll{{"backup", "--dir", all, "--port", first.port(), "--port", silent.port(),
+    KorvuRun backupAll{{"backup", "--only", "--dir", all, "--port", first.port(), "--port", silent.port(),
                         "--port", odd.port()}};
     KorvuRun backupTaken{
-        {"backup", "--port", heldName.port(), "--dir", taken + "/", "--port", beside.port()}};
+        {"backup", "--only", "--port", heldName.port(), "--dir", taken + "/", "--port", beside.port()}};
     // Two ports of one last name, links in two folders, are two backups.
     const QString same = dir.filePath("same");
     ASSERT_TRUE(QDir().mkpath(same) && QDir().mkpath(dir.filePath("a")) &&
                 QDir().mkpath(dir.filePath("b")));
     ASSERT_TRUE(QFile::link(sameName[0].port(), dir.filePath("a/calc")) &&
                 QFile::link(sameName[1].port(), dir.filePath("b/calc")));
-    KorvuRun backupSameName{{"backup", "--dir", same, "--port", dir.filePath("a/calc"), "--port",
+    KorvuRun backupSameName{{"backup", "--only", "--dir", same, "--port", dir.filePath("a/calc"), "--port",
                              dir.filePath("b/calc")}};
-    KorvuRun noFolder{{"backup", "--dir", dir.filePath("none"), "--port", unasked[0].port()}};
-    KorvuRun notAFolder{{"backup", "--dir", dir.filePath("file"), "--port", unasked[1].port()}};
-    KorvuRun noneAnswers{{"backup", "--dir", all, "--port", unasked[2].port()}};
+    KorvuRun noFolder{{"backup", "--only", "--dir", dir.filePath("none"), "--port", unasked[0].port()}};
+    KorvuRun notAFolder{{"backup", "--only", "--dir", dir.filePath("file"), "--port", unasked[1].port()}};
+    KorvuRun noneAnswers{{"backup", "--only", "--dir", all, "--port", unasked[2].port()}};
     runAll({&backupAll, &backupTaken, &backupSameName, &noFolder, &notAFolder, &noneAnswers});
 
     EXPECT_EQ(backupAll.exitCode, 0) << backupAll.err.toStdString();
@@ -291,11 +291,15 @@ TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
         // Another port's newer backup is none of this port's.
         ASSERT_TRUE(
             writeFile(f.path + "/" + portPart(f.line) + "0-KORVU_1.0-20261231-235959.kvu", other));
+        // Nor is that of a port whose name goes on after this one's with "-", though it holds
+        // this port's program.
+        ASSERT_TRUE(writeFile(
+            f.path + "/" + portPart(f.line) + "-y-KORVU_1.0-20261231-235959.kvu", Program));
     }
     KorvuRun runs[] = {
-        KorvuRun{{"backup", "--dir", folders[0].path, "--port", unchanged.port()}},
-        KorvuRun{{"backup", "--dir", folders[1].path, "--port", changed.port()}},
-        KorvuRun{{"backup", "--always", "--dir", folders[2].path, "--port", always.port()}},
+        KorvuRun{{"backup", "--only", "--dir", folders[0].path, "--port", unchanged.port()}},
+        KorvuRun{{"backup", "--only", "--dir", folders[1].path, "--port", changed.port()}},
+        KorvuRun{{"backup", "--only", "--always", "--dir", folders[2].path, "--port", always.port()}},
     };
     runAll({&runs[0], &runs[1], &runs[2]});
 
@@ -304,7 +308,7 @@ TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
     EXPECT_EQ(runs[0].out, (unchanged.port() + ": unchanged since " + folders[0].path + "/" +
                             backupName(unchanged, "KORVU_1.0", newestTime) + "\n")
                                .toUtf8());
-    EXPECT_EQ(QDir(folders[0].path).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(folders[0].path).entryList(QDir::Files).size(), 4);
     for (int i : {1, 2}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(runs[i].out.startsWith((folders[i].line.port() +
@@ -312,7 +316,7 @@ TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
                                             "/" + portPart(folders[i].line) + "-KORVU_1.0-")
                                                .toUtf8()))
             << runs[i].out.constData();
-        EXPECT_EQ(QDir(folders[i].path).entryList(QDir::Files).size(), 4);
+        EXPECT_EQ(QDir(folders[i].path).entryList(QDir::Files).size(), 5);
     }
 }
 

@@ -423,11 +423,15 @@ TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNex
               0);
     const QString file = dir.filePath("p.kvu");
     ASSERT_TRUE(writeFile(file, Program));
+    // Asked by its bare name ("pts/N"), left out by its path: one device, whatever file of that
+    // name the working folder holds.
+    const QString bare = byOption.port().mid(QStringLiteral("/dev/").size());
+    put(dir.filePath(bare), {});
     const QString ports =
-        QStringLiteral("--port %1 --port %2 --port %3 --port %4 --skip %2 --skip %5")
-            .arg(kept.port(), byOption.port(), byLink.port(), byVariable.port(), link);
-    const QString variable =
-        QStringLiteral("KORVU_SKIP=/dev/korvu-none::%1 ").arg(byVariable.port());
+        QStringLiteral("--only --port %1 --port %2 --port %3 --port %4 --skip %5 --skip %6")
+            .arg(kept.port(), bare, byLink.port(), byVariable.port(), byOption.port(), link);
+    const QString variable = QStringLiteral("cd %1 && KORVU_SKIP=/dev/korvu-none::%2 ")
+                                 .arg(dir.path(), byVariable.port());
     const QString commands[] = {
         QStringLiteral("find ") + ports,
         QStringLiteral("backup --dir %1 ").arg(dir.path()) + ports,
@@ -452,11 +456,14 @@ TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNex
         EXPECT_EQ(match.captured(2), command.contains("2400") ? "2400" : "9600");
         for (const Calculator* c : {&byOption, &byLink, &byVariable})
             EXPECT_FALSE(run.err.contains(c->port())) << run.err.toStdString();
+        EXPECT_FALSE(named.contains(bare)) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("korvu: " + bare + ": ")) << run.err.toStdString();
         EXPECT_EQ(kept.sim.received(), QByteArray(asked, '\xAA'));
     }
     for (const Calculator* c : {&byOption, &byLink, &byVariable})
         EXPECT_EQ(c->sim.received(), QByteArray()) << c->port().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"*.kvu"}, QDir::Files), QStringList{"p.kvu"});
+    EXPECT_TRUE(contentOf(dir.filePath(bare)).isEmpty());
 
     // Only where every port is asked.
     const KorvuRun single = runKorvu({"write", "--port", kept.port(), "--skip", link, file});
@@ -465,15 +472,15 @@ TEST(KorvuPort, LeftOutPortsGetNoByteAndASilentSurveyNamesThePortsAskedAndTheNex
         << single.err.toStdString();
 }
 
-// Ports kept shut for the same reason are each named, and the reason and its fix are said once
-// (the system's own ports, asked first, may be the first of them).
+// Ports kept shut for the same reason are each named, and the reason and its fix are said
+// at the first of them only.
 TEST(KorvuPort, APermissionProblemOfSeveralPortsIsExplainedOnce) {
     Calculator first, second;
     const bool root = ::geteuid() == 0;
     for (const Calculator* c : {&first, &second})
         setMode(c->port(), root ? 0600 : 0);
     const KorvuRun find = runUnprivileged(
-        QStringLiteral("find --port %1 --port %2").arg(first.port(), second.port()));
+        QStringLiteral("find --only --port %1 --port %2").arg(first.port(), second.port()));
     EXPECT_EQ(find.exitCode, 5);
     for (const Calculator* c : {&first, &second})
         EXPECT_TRUE(find.err.contains(

@@ -183,3 +183,28 @@ TEST(LockFile, NoFileIsNoLock) {
     EXPECT_EQ(lock.state(), LockFile::State::None);
     EXPECT_FALSE(lock.standsInTheWay());
 }
+
+// The binary form is known by its size of four bytes before any reading as text, so that a
+// process id whose bytes also read as a short text is read as the number it is; a text number
+// fills its line.
+TEST(LockFile, FourBytesAreTheBinaryFormAndATextNumberFillsItsLine) {
+    const struct {
+        const char* what;
+        QByteArray content;
+        qint64 pid;
+    } rows[] = {
+        {"8249, binary, reads as \"9 \"", QByteArray("\x39\x20\x00\x00", 4), 8249},
+        {"2608, binary, reads as \"0\\n\"", QByteArray("\x30\x0A\x00\x00", 4), 2608},
+        {"three digits and a line end", "123\n", 123},
+        {"four digits, no line end", "1234", 1234},
+        {"ten places", "      4242\n", 4242},
+        {"name and user", "      4242 minicom root\n", 4242},
+        {"Qt's lines", "4242\nkorvu\nhost\n", 4242},
+        {"five bytes that are no text", QByteArray("\x39\x20\x00\x00\x00", 5), 0},
+        {"a number with more on its line", "4242x\n", 0},
+        {"a number before a NUL", QByteArray("42\0\n", 4), 0},
+        {"four bytes naming no process id", QByteArray("\xFF\xFF\xFF\x7F", 4), 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(LockFile::ProcessId(row.content), row.pid) << row.what;
+}

@@ -185,6 +185,17 @@ TEST(PortDiagnosis, NamesTheCauseAndTheFixOfEachFailureFromWhatTheSystemShows) {
          openFailed(EBUSY),
          Problem::LockedByProcess,
          {"/dev/ttyUSB0 is in use by PID 4242 (minicom): end it first."}},
+        {"a binary lock of a running program, whose bytes also read as a short text",
+         [](FixtureSystem& s) {
+             s.device("ttyUSB0", 0666);
+             s.file("lock/LCK..ttyUSB0", QByteArray("\x39\x20\x00\x00", 4));
+             s.process(8249, "minicom");
+             s.process(9, "kthreadd");
+         },
+         "/dev/ttyUSB0",
+         openFailed(EBUSY),
+         Problem::LockedByProcess,
+         {"/dev/ttyUSB0 is in use by PID 8249 (minicom): end it first."}},
         {"a lock that names no process",
          [](FixtureSystem& s) {
              s.device("ttyUSB0", 0666);

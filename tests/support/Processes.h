@@ -104,6 +104,11 @@ inline void runEach(const std::vector<ProgramRun*>& runs, int timeoutMs) {
                                 : -1;
         runs[i]->out = process.readAllStandardOutput();
         runs[i]->err = QString::fromUtf8(process.readAllStandardError());
+        // A program of the test build that was about to open a port the test did not make.
+        if (runs[i]->err.contains(QStringLiteral("korvu test guard: ")))
+            ADD_FAILURE() << runs[i]->program.toStdString() << " "
+                          << runs[i]->arguments.join(u' ').toStdString() << "\n"
+                          << runs[i]->err.toStdString();
     }
 }
 

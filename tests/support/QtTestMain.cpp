@@ -5,6 +5,9 @@ int main(int argc, char** argv) {
     // Window tests need no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The ports this suite opens, in its own process and in every program it starts, are the
+    // pseudo-terminals it makes: a test build refuses any other device (korvu test guard).
+    qputenv("KORVU_TEST_PTYS_ONLY", "1");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
