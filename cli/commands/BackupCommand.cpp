@@ -190,8 +190,9 @@ const char* const Help =
     R"TXT(
 Saves the program of every calculator that answers. This sends the byte AA (Connect) to every
 serial port the system lists, and to each PORT given, as "korvu find" does, so use it only
-where no other device minds that byte; with --only, to the ports given alone. Each port that answers then gets its own Connect and
-Read, all at the same time, and its program goes unchanged into a new file in DIR:
+where no other device minds that byte; with --only, to the ports given alone. Each port that
+answers then gets its own Connect and Read, all at the same time, and its program goes
+unchanged into a new file in DIR:
 
   PORT-VERSION-YYYYmmdd-HHMMSS.kvu
 
@@ -199,8 +200,8 @@ PORT is the port's name without /dev/ (ttyUSB0, pts_4), VERSION the calculator's
 text, at most 32 characters of it; in both, any character but letters, digits, ".", "_" and
 "-" becomes "_".
 A file of that name is never overwritten: that program is not saved. Where the newest backup
-of that port and version in DIR (by the time in its name) holds the same program, no file is written and
-the port's line says
+of that port and version in DIR (by the time in its name) holds the same program, no file is
+written and the port's line says
 
   PORT: unchanged since DIR/NAME
 
