@@ -112,8 +112,8 @@ bool OnlyPortsGiven(const QString& command, const Arguments& arguments) {
 }
 
 QString SurveyOptionsHelp() {
-    return QStringLiteral(
-               "  --only        ask only the ports given with --port, none that the system lists\n") +
+    return QStringLiteral("  --only        ask only the ports given with --port, none that the "
+                          "system lists\n") +
            SkipOptionHelp() + QStringLiteral("\nLine options:\n") + LineOptionsHelp();
 }
 

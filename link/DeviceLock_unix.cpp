@@ -101,8 +101,9 @@ DeviceLock DeviceLock::Take(const QString& port) {
         RunHook(Moment::BeforeLock);
         // Made only where nothing stands under the name: a lock another program made since the
         // judgement stays, and is judged in turn.
-        const int fd = ::open(native.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        const int fd =
+            ::open(native.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST && attempt < LockAttempts)
                 continue;
@@ -110,9 +111,9 @@ DeviceLock DeviceLock::Take(const QString& port) {
         }
         struct stat made {};
         errno = 0;
-        const bool written = ::write(fd, content.constData(), size_t(content.size())) ==
-                                 ssize_t(content.size()) &&
-                             ::fstat(fd, &made) == 0;
+        const bool written =
+            ::write(fd, content.constData(), size_t(content.size())) == ssize_t(content.size()) &&
+            ::fstat(fd, &made) == 0;
         const int error = errno ? errno : EIO;
         ::close(fd);
         if (!written) {

@@ -189,12 +189,12 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     d.m_exists = named.exists;
     d.m_device = named.device;
     // The device as this system shows it, for comparing with links' targets.
-    const QString canonical =
-        named.exists ? QFileInfo(named.device.startsWith(QStringLiteral("/dev/"))
-                                     ? devRoot + named.device.mid(4)
-                                     : named.device)
-                           .canonicalFilePath()
-                     : QString();
+    const QString canonical = named.exists
+                                  ? QFileInfo(named.device.startsWith(QStringLiteral("/dev/"))
+                                                  ? devRoot + named.device.mid(4)
+                                                  : named.device)
+                                        .canonicalFilePath()
+                                  : QString();
 
     // Adapters attached, by their stable names.
     const QString byId = devRoot + QStringLiteral("/serial/by-id");

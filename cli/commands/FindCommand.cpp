@@ -7,8 +7,9 @@
 namespace {
 
 ExitCode run(const QString& command, const Arguments& arguments) {
-    const PortSurvey survey = SurveyPorts(LineOptions(command, arguments), PortsGiven(arguments),
-                                          PortsSkipped(arguments), OnlyPortsGiven(command, arguments));
+    const PortSurvey survey =
+        SurveyPorts(LineOptions(command, arguments), PortsGiven(arguments), PortsSkipped(arguments),
+                    OnlyPortsGiven(command, arguments));
     for (const PortAnswer& answer : survey.answered)
         PrintOut(ShownPort(answer.port) + QStringLiteral("  ") + ShownVersion(answer.version));
     return ExitCode::Ok;

@@ -59,8 +59,8 @@ void refuseTwice(const QString& command, const QStringList& ports) {
 // answers (the listed ones and ports); one line per port, and the exit status of the first that
 // failed.
 ExitCode writeToPorts(const QString& command, const PortOptions& line, const QStringList& ports,
-                      const QStringList& skipped, bool all, bool onlyGiven,
-                      const FileArg& input, WriteChecks checks) {
+                      const QStringList& skipped, bool all, bool onlyGiven, const FileArg& input,
+                      WriteChecks checks) {
     const bool verify = checks.verify;
     if (!all)
         refuseTwice(command, ports);

@@ -173,20 +173,22 @@ TEST(KorvuMultiPort, BacksUpEveryCalculatorThatAnswersIntoNewFiles) {
         ASSERT_TRUE(writeFile(older.last(), "an older backup"));
     }
 
-    KorvuRun backupAll{{"backup", "--only", "--dir", all, "--port", first.port(), "--port", silent.port(),
-                        "--port", odd.port()}};
-    KorvuRun backupTaken{
-        {"backup", "--only", "--port", heldName.port(), "--dir", taken + "/", "--port", beside.port()}};
+    KorvuRun backupAll{{"backup", "--only", "--dir", all, "--port", first.port(), "--port",
+                        silent.port(), "--port", odd.port()}};
+    KorvuRun backupTaken{{"backup", "--only", "--port", heldName.port(), "--dir", taken + "/",
+                          "--port", beside.port()}};
     // Two ports of one last name, links in two folders, are two backups.
     const QString same = dir.filePath("same");
     ASSERT_TRUE(QDir().mkpath(same) && QDir().mkpath(dir.filePath("a")) &&
                 QDir().mkpath(dir.filePath("b")));
     ASSERT_TRUE(QFile::link(sameName[0].port(), dir.filePath("a/calc")) &&
                 QFile::link(sameName[1].port(), dir.filePath("b/calc")));
-    KorvuRun backupSameName{{"backup", "--only", "--dir", same, "--port", dir.filePath("a/calc"), "--port",
-                             dir.filePath("b/calc")}};
-    KorvuRun noFolder{{"backup", "--only", "--dir", dir.filePath("none"), "--port", unasked[0].port()}};
-    KorvuRun notAFolder{{"backup", "--only", "--dir", dir.filePath("file"), "--port", unasked[1].port()}};
+    KorvuRun backupSameName{{"backup", "--only", "--dir", same, "--port", dir.filePath("a/calc"),
+                             "--port", dir.filePath("b/calc")}};
+    KorvuRun noFolder{
+        {"backup", "--only", "--dir", dir.filePath("none"), "--port", unasked[0].port()}};
+    KorvuRun notAFolder{
+        {"backup", "--only", "--dir", dir.filePath("file"), "--port", unasked[1].port()}};
     KorvuRun noneAnswers{{"backup", "--only", "--dir", all, "--port", unasked[2].port()}};
     runAll({&backupAll, &backupTaken, &backupSameName, &noFolder, &notAFolder, &noneAnswers});
 
@@ -293,13 +295,14 @@ TEST(KorvuMultiPort, BackupWritesNoFileWhereTheNewestBackupHoldsTheProgram) {
             writeFile(f.path + "/" + portPart(f.line) + "0-KORVU_1.0-20261231-235959.kvu", other));
         // Nor is that of a port whose name goes on after this one's with "-", though it holds
         // this port's program.
-        ASSERT_TRUE(writeFile(
-            f.path + "/" + portPart(f.line) + "-y-KORVU_1.0-20261231-235959.kvu", Program));
+        ASSERT_TRUE(writeFile(f.path + "/" + portPart(f.line) + "-y-KORVU_1.0-20261231-235959.kvu",
+                              Program));
     }
     KorvuRun runs[] = {
         KorvuRun{{"backup", "--only", "--dir", folders[0].path, "--port", unchanged.port()}},
         KorvuRun{{"backup", "--only", "--dir", folders[1].path, "--port", changed.port()}},
-        KorvuRun{{"backup", "--only", "--always", "--dir", folders[2].path, "--port", always.port()}},
+        KorvuRun{
+            {"backup", "--only", "--always", "--dir", folders[2].path, "--port", always.port()}},
     };
     runAll({&runs[0], &runs[1], &runs[2]});
 

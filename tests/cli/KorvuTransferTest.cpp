@@ -310,8 +310,9 @@ TEST(KorvuTransfer, FindsCalculatorsOnAllPortsAtOnce) {
     QSerialPort holder(held.sim.deviceName());
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
 
-    KorvuRun find{{"find", "--only", "--port", first.sim.deviceName(), "--port", held.sim.deviceName(),
-                   "--port", silent.sim.deviceName(), "--port", second.sim.deviceName()}};
+    KorvuRun find{{"find", "--only", "--port", first.sim.deviceName(), "--port",
+                   held.sim.deviceName(), "--port", silent.sim.deviceName(), "--port",
+                   second.sim.deviceName()}};
     runAll({&find});
 
     EXPECT_EQ(find.exitCode, 0) << find.err.toStdString();

@@ -106,9 +106,8 @@ TEST(DeviceLock, OurLockIsHeldWhileOpenAndGivenBackAtClose) {
     ASSERT_TRUE(sim.openPty());
     const QString name = LockFileName(sim.deviceName());
     const QString path = LockFile::FolderFor(name) + u'/' + name;
-    const QString qtName =
-        LockFileName(QStringLiteral("/proc/%1/root").arg(QCoreApplication::applicationPid()) +
-                     sim.deviceName());
+    const QString qtName = LockFileName(
+        QStringLiteral("/proc/%1/root").arg(QCoreApplication::applicationPid()) + sim.deviceName());
     const QString qtPath = LockFile::FolderFor(qtName) + u'/' + qtName;
     {
         TComPort port;
@@ -137,5 +136,6 @@ TEST(DeviceLockDeathTest, ATestBuildOpensNoPortTheTestDidNotMake) {
             port.SetPort(QStringLiteral("/dev/tty"));
             port.Open();
         },
-        ::testing::ExitedWithCode(99), "korvu test guard: /dev/tty is a port the test did not make");
+        ::testing::ExitedWithCode(99),
+        "korvu test guard: /dev/tty is a port the test did not make");
 }
