@@ -6,6 +6,7 @@
 PortDevice DeviceOfPort(const QString& port, const QString& devRoot) {
     PortDevice named;
 #ifdef Q_OS_WIN
+    Q_UNUSED(devRoot);
     named.path = port;
     named.device = port;
     named.exists = !port.isEmpty();
