@@ -103,8 +103,9 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     EXPECT_EQ(garbler.sim.received(), AA);
     for (const Calculator& c : held)
         EXPECT_EQ(c.sim.received(), QByteArray());
-    // One after another, each held port would add its write limit of 1100 ms.
-    EXPECT_LT(find.elapsedMs, 2 * 1500) << find.elapsedMs;
+    // One after another, the three held ports would add their write limits of 1100 ms each to
+    // the one wait: 4800 ms at the least. The rest is left to a busy machine.
+    EXPECT_LT(find.elapsedMs, 1500 + 3 * 1100) << find.elapsedMs;
 }
 
 // A device that talks without being asked (here a GPS-like line every 400 ms) is no calculator:

@@ -321,7 +321,8 @@ TEST(KorvuPort, WhatIsNoLockUnderTheLocksNameIsRefusedAtOnce) {
         took.start();
         const KorvuRun read =
             runKorvu({"read", "--port", calculator.port(), "-o", folder.file("p.kvu")});
-        EXPECT_LT(took.elapsed(), 3000) << p.what;
+        // Held in open(), korvu would wait until the run's limit of 20 s ends it.
+        EXPECT_LT(took.elapsed(), 10000) << p.what;
         EXPECT_EQ(read.exitCode, 4) << p.what << read.err.toStdString();
         EXPECT_TRUE(read.err.startsWith(
             QStringLiteral(

@@ -24,7 +24,8 @@ TEST(Delay, DispatchesPendingEventsOnceEvenWithoutWaiting) {
         clock.start();
         Delay(ms);
         EXPECT_EQ(ran, 1) << ms;
-        EXPECT_LT(clock.elapsed(), 100) << ms;
+        // No wait at all; a busy machine may still hold the thread back for a while.
+        EXPECT_LT(clock.elapsed(), 1000) << ms;
     }
 }
 

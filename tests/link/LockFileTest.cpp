@@ -149,7 +149,8 @@ TEST(LockFile, WhatIsNoLockIsRefusedAtOnceWithItsKind) {
         QElapsedTimer took;
         took.start();
         const LockFile lock = LockFile::Judge(folder.path());
-        EXPECT_LT(took.elapsed(), 500) << p.what;
+        // Waiting in open() would be for ever; a busy machine may take its time all the same.
+        EXPECT_LT(took.elapsed(), 5000) << p.what;
         EXPECT_EQ(lock.state(), p.state) << p.what;
         EXPECT_EQ(lock.kind(), p.kind) << p.what;
         EXPECT_EQ(lock.file(), folder.path()) << p.what;

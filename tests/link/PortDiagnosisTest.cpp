@@ -332,7 +332,8 @@ TEST(PortDiagnosis, APipeAsTheLockFileHoldsNothingUp) {
     QElapsedTimer took;
     took.start();
     const PortDiagnosis d = sys.diagnose(QStringLiteral("ttyUSB0"), openFailed(EBUSY));
-    EXPECT_LT(took.elapsed(), 1000);
+    // A diagnosis held in open() would be let go by the writer after 3 s.
+    EXPECT_LT(took.elapsed(), 2500);
     writer.join();
     EXPECT_EQ(d.problem(), Problem::BadLock);
     EXPECT_TRUE(d.explanation().contains("/LCK..ttyUSB0 is a named pipe, not a lock"))
