@@ -212,7 +212,8 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             probe->port.Close();
             continue;
         }
-        if (probe->values.RxCount == 0) {
+        // What arrived, counted without wrapping: 65536 bytes of a flood leave RxCount at 0.
+        if (probe->values.RxReceived() == 0) {
             survey.silent << probe->name;
             continue;
         }

@@ -44,6 +44,9 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     for (qsizetype i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 131 + i / 251) & 0xFF);
     flood.sim.setVersion(junk);
+    // Exactly 65536 bytes: a count that wraps at 65536 would take the line for a silent one.
+    Calculator wraps;
+    wraps.sim.setVersion(junk.left(65536));
     // Output stopped as by an XOFF: the byte AA cannot leave these ports.
     for (Calculator& c : held)
         ASSERT_EQ(tcflow(c.sim.ptySlaveDescriptor(), TCOOFF), 0);
@@ -52,9 +55,10 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     KorvuRun diffAdapter{{"diff", "--port", adapter.port(), file}};
     KorvuRun readGarbler{{"read", "--port", garbler.port(), "-o", dir.filePath("b")}};
     KorvuRun writeToLoopback{{"write", "--port", writeLoopback.port(), file}};
-    KorvuRun find{{"find", "--only", "--port", good.port(), "--port", loopback.port(), "--port",
-                   held[0].port(), "--port", chatty.port(), "--port", held[1].port(), "--port",
-                   flood.port(), "--port", held[2].port(), "--port", garbler.port()}};
+    KorvuRun find{{"find",          "--only",       "--port",       good.port(),  "--port",
+                   loopback.port(), "--port",       held[0].port(), "--port",     chatty.port(),
+                   "--port",        held[1].port(), "--port",       flood.port(), "--port",
+                   held[2].port(),  "--port",       garbler.port(), "--port",     wraps.port()}};
     // find asks loopback and garbler while the others have done with them.
     runAll({&readLoopback, &diffAdapter, &readGarbler, &writeToLoopback});
     for (Calculator* c : {&loopback, &garbler})
@@ -90,7 +94,7 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
                             shownChatty + "...\n");
     for (const QString& line :
          {loopback.port() + ": " + EchoMessage, flood.port() + ": " + GarbleMessage,
-          garbler.port() + ": " + GarbleMessage,
+          wraps.port() + ": " + GarbleMessage, garbler.port() + ": " + GarbleMessage,
           held[0].port() + ": sending failed: timed out; skipped",
           held[1].port() + ": sending failed: timed out; skipped",
           held[2].port() + ": sending failed: timed out; skipped"})
@@ -101,6 +105,7 @@ TEST(KorvuLine, TakesNoEchoOrGarbleForACalculator) {
     EXPECT_EQ(chatty.sim.received(), AA + FF);
     EXPECT_EQ(loopback.sim.received(), AA);
     EXPECT_EQ(garbler.sim.received(), AA);
+    EXPECT_EQ(wraps.sim.received(), AA);
     for (const Calculator& c : held)
         EXPECT_EQ(c.sim.received(), QByteArray());
     // One after another, the three held ports would add their write limits of 1100 ms each to
