@@ -25,10 +25,18 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
     switch (notice) {
     case Notice::NoAnswer:
         return QStringLiteral("Korvu antwortet nicht!");
+    case Notice::Echo:
+        return QStringLiteral("Die Leitung sendet zurück, was sie bekommt: kein Korvu (ein "
+                              "Loopback-Stecker oder ein Adapter mit Echo?)");
+    case Notice::NotText:
+        return QStringLiteral("Die Antwort ist kein Text eines Korvu (stimmt die Baudrate?)");
     case Notice::Chatter:
         return QStringLiteral("Die Leitung sendet ungefragt: kein Korvu (ein GPS, ein Modem?)");
     case Notice::NoData:
         return QStringLiteral("Keine Daten empfangen!");
+    case Notice::LateReply:
+        return QStringLiteral("Die Antwort kam zu spät und wurde nicht übernommen: das Programm "
+                              "bleibt. Connect und Read holen sie neu.");
     case Notice::TooLarge:
         return QStringLiteral("Datensatz zu groß");
     case Notice::XonXoffInProgram:
