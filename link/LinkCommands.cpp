@@ -82,6 +82,16 @@ bool LinkCommands::TalkedUnasked() const {
     return LineTalksUnasked(arrivalsFrom(m_sentAt));
 }
 
+bool LinkCommands::talkedSinceCommand() const {
+    // What came before the command byte was judged with the command before it.
+    QList<Arrival> since;
+    for (const Arrival& a : arrivalsFrom(m_commandAt)) {
+        if (a.atMs >= 0)
+            since.append(a);
+    }
+    return LineTalksUnasked(since);
+}
+
 void LinkCommands::Connect() {
     start([this] { connectSteps({}); });
 }
@@ -92,6 +102,7 @@ void LinkCommands::connectSteps(std::function<void()> whenLinked) {
     m_values.RxOverflow = 0;
     m_linkedAt.reset();
     MarkSent();
+    m_commandAt = m_sentAt;
     send(ConnectByte);
     after(ConnectWaitMs, [this, whenLinked = std::move(whenLinked)] {
         if (judgeConnect() && whenLinked)
@@ -132,11 +143,9 @@ void LinkCommands::afterListening(std::function<void()> step) {
     const auto judged = [this, step = std::move(step)] {
         if (!m_port.Connected())
             return;
-        // Since Connect's byte the calculator has sent its version, once, and nothing more.
-        if (TalkedUnasked()) {
-            m_window.ShowNotice(Notice::Chatter);
-            endLink();
-            m_window.ShowProgram();
+        // Since the last command byte the calculator has answered once, and sent nothing more.
+        if (talkedSinceCommand()) {
+            endLinkWith(Notice::Chatter);
             return;
         }
         step();
@@ -151,6 +160,12 @@ void LinkCommands::endLink() {
     m_linkedAt.reset();
     m_window.SetLinkButtons(false);
     m_window.SetVersionLabel(QString());
+}
+
+void LinkCommands::endLinkWith(Notice notice) {
+    m_window.ShowNotice(notice);
+    endLink();
+    m_window.ShowProgram();
 }
 
 void LinkCommands::Disconnect() {
@@ -173,7 +188,7 @@ void LinkCommands::readSteps(bool check) {
         m_values.RxBuffer.clear();
         m_values.RxOverflow = 0;
         m_values.RxCount = 0;
-        m_readSentAt = m_clock.elapsed();
+        m_commandAt = m_clock.elapsed();
         send(ReadByte);
         // At slow rates a full program takes longer than the fixed wait to come down the line.
         after(ReadWaitMsAt(BaudRateValue(m_port.BaudRate())), [this, check] { judgeRead(check); });
@@ -187,19 +202,6 @@ void LinkCommands::judgeRead(bool check) {
     const TComFlowControl& flow = m_port.CurrentSettings().FlowControl;
     if (flow.XonXoffOut && flow.XonXoffIn)
         m_port.RestartOutput();
-    // The calculator sends its program in one burst after "R"; bytes from before it have been
-    // judged already.
-    QList<Arrival> reply;
-    for (const Arrival& a : arrivalsFrom(m_readSentAt)) {
-        if (a.atMs >= 0)
-            reply.append(a);
-    }
-    if (LineTalksUnasked(reply)) {
-        m_window.ShowNotice(Notice::Chatter);
-        endLink();
-        m_window.ShowProgram();
-        return;
-    }
     // Judged on what was received, not on the 16-bit count that wraps at 64 KiB.
     const bool inTime = m_values.RxReceived() > 0;
     if (!inTime)
@@ -207,13 +209,16 @@ void LinkCommands::judgeRead(bool check) {
     // A reply that began while that notice was open may still be arriving: no part of it
     // replaces the user's program. A new Connect and Read fetch it whole.
     if (!inTime && m_values.RxReceived() > 0) {
-        m_window.ShowNotice(Notice::LateReply);
-        endLink();
-        m_window.ShowProgram();
+        endLinkWith(Notice::LateReply);
         return;
     }
     if (m_values.RxReceived() > MaxProgramBytes) {
         m_window.ShowNotice(Notice::TooLarge);
+        return;
+    }
+    // The calculator sends its program in one burst.
+    if (talkedSinceCommand()) {
+        endLinkWith(Notice::Chatter);
         return;
     }
     endLink();

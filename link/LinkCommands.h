@@ -99,6 +99,8 @@ private:
     void send(quint8 command);
     // Arrivals timed from the given moment on m_clock.
     QList<Arrival> arrivalsFrom(qint64 at) const;
+    // Since the latest Connect or Read byte the line has sent more than one burst.
+    bool talkedSinceCommand() const;
     void connectSteps(std::function<void()> whenLinked);
     // True when the link is made.
     bool judgeConnect();
@@ -106,6 +108,8 @@ private:
     // talked unasked meanwhile: then the link ends with the notice.
     void afterListening(std::function<void()> step);
     void endLink();
+    // The link ends with the notice; the program in memory stays and is shown.
+    void endLinkWith(Notice notice);
     void readSteps(bool check);
     void judgeRead(bool check);
     void writeSteps(bool check);
@@ -122,7 +126,7 @@ private:
     QElapsedTimer m_clock;
     QList<Arrival> m_arrivals;
     qint64 m_sentAt = 0;
-    qint64 m_readSentAt = 0;
+    qint64 m_commandAt = 0; // when the latest Connect or Read byte went out
     std::optional<qint64> m_linkedAt;
     QByteArray m_written; // what a checked Write sent
 };
