@@ -124,9 +124,8 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     CheckWritesAction = new QAction(QStringLiteral("Schreiben und prüfen"), this);
     CheckWritesAction->setCheckable(true);
     CheckWritesAction->setChecked(CommanderSettings::CheckWrites(m_form.UserSettingsFile()));
-    connect(CheckWritesAction, &QAction::toggled, this, [this](bool on) {
-        CommanderSettings::SetCheckWrites(m_form.UserSettingsFile(), on);
-    });
+    connect(CheckWritesAction, &QAction::toggled, this,
+            [this](bool on) { CommanderSettings::SetCheckWrites(m_form.UserSettingsFile(), on); });
     m_form.StringGrid1->addAction(CheckWritesAction);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 

@@ -41,32 +41,53 @@ TEST_F(WindowFixture, TheWindowAndKorvuJudgeEachKindOfLineAlike) {
     const QString unasked =
         QStringLiteral("the line sends without being asked: no calculator (a GPS, a modem?)");
     const LineKind kinds[] = {
-        {"calculator", [](KorvuSimulator& s) { s.setProgram(Program); }, 0, {}, AA + "R", {},
+        {"calculator",
+         [](KorvuSimulator& s) { s.setProgram(Program); },
+         0,
+         {},
+         AA + "R",
+         {},
          AA + "R"},
         {"loopback",
          [](KorvuSimulator& s) {
              s.setEcho(true);
              s.setSilent(true);
          },
-         5, echo, AA, {Notice::Echo}, AA},
+         5,
+         echo,
+         AA,
+         {Notice::Echo},
+         AA},
         {"echoing adapter",
          [](KorvuSimulator& s) {
              s.setEcho(true);
              s.setProgram(Program);
          },
-         5, echo, AA, {Notice::Echo}, AA},
+         5,
+         echo,
+         AA,
+         {Notice::Echo},
+         AA},
         {"wrong rate",
          [](KorvuSimulator& s) {
              s.setVersion(QByteArray("\xF8\x80\x00\xFE\x9C", 5));
              s.setProgram(Program);
          },
-         5, "not a calculator's answer (is the baud rate right?)", AA, {Notice::NotText}, AA},
+         5,
+         "not a calculator's answer (is the baud rate right?)",
+         AA,
+         {Notice::NotText},
+         AA},
         {"talker",
          [](KorvuSimulator& s) {
              s.setSilent(true);
              s.setChatter(400);
          },
-         5, unasked, AA, {Notice::Chatter}, AA},
+         5,
+         unasked,
+         AA,
+         {Notice::Chatter},
+         AA},
         // Its second line comes after Connect's wait, before Read's "R" would: the short listen
         // between them catches it.
         {"talker after the Connect wait",
@@ -74,14 +95,21 @@ TEST_F(WindowFixture, TheWindowAndKorvuJudgeEachKindOfLineAlike) {
              s.setChunking(5, 1600);
              s.setProgram(Program);
          },
-         5, unasked, AA, {Notice::Chatter}, AA},
+         5,
+         unasked,
+         AA,
+         {Notice::Chatter},
+         AA},
         // The program begins 1150 ms after "R", past Read's wait.
         {"late reply",
          [](KorvuSimulator& s) {
              s.setReplyDelay(1150);
              s.setProgram(Program);
          },
-         5, "the calculator sent no program", AA + "R", {Notice::NoData, Notice::LateReply},
+         5,
+         "the calculator sent no program",
+         AA + "R",
+         {Notice::NoData, Notice::LateReply},
          AA + "R"},
     };
     const size_t count = std::size(kinds);
@@ -98,9 +126,8 @@ TEST_F(WindowFixture, TheWindowAndKorvuJudgeEachKindOfLineAlike) {
         }
         auto& read = reads.emplace_back(std::make_unique<QProcess>());
         read->setChildProcessModifier(defaultStopSignals);
-        read->start(QStringLiteral(KORVU_EXECUTABLE),
-                    {"read", "--port", forKorvu[i]->deviceName(), "-o",
-                     files.filePath(QString::number(i))});
+        read->start(QStringLiteral(KORVU_EXECUTABLE), {"read", "--port", forKorvu[i]->deviceName(),
+                                                       "-o", files.filePath(QString::number(i))});
     }
 
     form->Button8->click(); // Clear: the user's program, 100 steps

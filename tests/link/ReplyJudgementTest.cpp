@@ -104,7 +104,7 @@ TEST(ReplyJudgement, ConnectsVerdictPutsTheReplyBeforeItsTiming) {
         EXPECT_STREQ(name(RefusedAs(*RefusalNotice(verdict))), name(verdict));
     }
     EXPECT_FALSE(RefusalNotice(ReplyVerdict::Answer).has_value());
-    for (const Notice other : {Notice::NoAnswer, Notice::NoData, Notice::LateReply,
-                               Notice::TooLarge})
+    for (const Notice other :
+         {Notice::NoAnswer, Notice::NoData, Notice::LateReply, Notice::TooLarge})
         EXPECT_STREQ(name(RefusedAs(other)), "Answer");
 }
