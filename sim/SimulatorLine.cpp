@@ -257,8 +257,9 @@ void SimulatorLine::watchClientCloses(const char* slavePath) {
     m_closeWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_closeWatch < 0)
         return;
-    if (inotify_add_watch(m_closeWatch, slavePath, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) <
-        0) {
+    // Without a descriptor of our own, an open brings a client to read from again.
+    const uint32_t events = IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | (m_holdsDevice ? 0 : IN_OPEN);
+    if (inotify_add_watch(m_closeWatch, slavePath, events) < 0) {
         ::close(m_closeWatch);
         m_closeWatch = -1;
         return;
@@ -282,7 +283,6 @@ void SimulatorLine::releaseExclusiveUse() {
     int exclusive = 0;
     if (m_keptSlave >= 0 && ioctl(m_keptSlave, TIOCGEXCL, &exclusive) == 0 && exclusive)
         ioctl(m_keptSlave, TIOCNXCL);
-    // Without a descriptor of our own, an open brings a client to read from again.
     if (m_keptSlave < 0 && m_clientGone) {
         m_clientGone = false;
         if (m_readNotifier && !m_readLateTimer.isActive())
