@@ -33,8 +33,14 @@ Connect, Read, Write:
               9600 baud, where 200 bytes take longer on the line), shows them in the grid and
               their step count beside "PC:", and ends the link: Connect again before the next
               Read or Write.
-  Write       sends "S", waits 1000 ms and sends the program in memory, then shows its step
-              count; this too ends the link.
+  Write       sends "S", waits 1000 ms and sends the program in memory; this too ends the
+              link. With "Schreiben und prüfen" ticked in the grid's context menu (kept in
+              korvu-commander.conf, off at first), Write then connects again, reads the
+              program back and compares it: "Geprüft: N Schritte", or an error box that names
+              the first step that differs.
+  Read and Write send their command no sooner than 200 ms after the link was made: a line
+  that sent anything more since its answer to Connect is no calculator, and the link ends.
+  After every command the grid and the count beside "PC:" show the program in memory.
   Disconnect  sends the byte FF and ends the link.
 
 Save, Load, Clear, ASM and HEX:
@@ -83,9 +89,23 @@ or not ready to link, the cable is loose, the port is another one, or the baud r
 from the calculator's. Check them, or let "korvu find" ask every port; then press Connect again.)TXT";
 
 const char* const Chatter = R"TXT(The port sent bytes without being asked: while Connect
-waited, they came in bursts with pauses between, or they were still coming when Connect began. A
-calculator speaks only when asked, so a GPS receiver, a modem or another device is on this port.
-Choose the calculator's port in Settings.)TXT";
+waited, they came in bursts with pauses between, or they were still coming when Connect began;
+or more came after the answer to Connect, before Read or Write, or in bursts while Read waited.
+A calculator speaks only when asked, so a GPS receiver, a modem or another device is on this
+port. The link is not made, or ends; nothing is read or written. Choose the calculator's port in
+Settings.)TXT";
+
+const char* const Echo = R"TXT(Connect's byte came back as the first byte of the answer: a
+loopback plug, or an adapter that echoes, is on the port. The link is not made; nothing is read
+or written. Take the loopback off, or choose the calculator's port in Settings.)TXT";
+
+const char* const NotText = R"TXT(Connect's answer is no text, as a calculator's version always is:
+most often the baud rate differs from the calculator's, which turns its bytes into noise. The
+link is not made. Choose the calculator's baud rate in Settings.)TXT";
+
+const char* const LateReply = R"TXT(Read had no byte within its wait, and then the calculator's
+answer began while "Keine Daten empfangen!" was shown. Nothing of it replaces the program you
+had: it may be cut short. Press Connect, then Read, to fetch it whole.)TXT";
 
 const char* const NoData = R"TXT(Read had no byte within 1000 ms: the calculator holds no
 program or has left the link. The program you had stays, in the grid and beside "PC:"; press
@@ -212,8 +232,11 @@ QList<CommanderMessage> CommanderMessages() {
     };
     return {
         one(NoticeText(Notice::NoAnswer), NoAnswer),
+        one(NoticeText(Notice::Echo), Echo),
+        one(NoticeText(Notice::NotText), NotText),
         one(NoticeText(Notice::Chatter), Chatter),
         one(NoticeText(Notice::NoData), NoData),
+        one(NoticeText(Notice::LateReply), LateReply),
         one(NoticeText(Notice::TooLarge), TooLarge),
         one(stepNamed, XonXoffInProgram),
         one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),

@@ -80,7 +80,9 @@ void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QS
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
     }
-    box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.setIcon(kind == BoxKind::DefaultError ? QMessageBox::Critical
+                : kind == BoxKind::Report     ? QMessageBox::Information
+                                              : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     run(box);
 }

@@ -7,6 +7,7 @@
 enum class BoxKind {
     Notice,       // the tool's own notices: caption "Error", no icon, one OK button
     DefaultError, // a failed reaction: caption "Trelvan", error icon, one OK button
+    Report,       // what a command found that went well: information icon, one OK button
 };
 
 // Shows a modal box over the active window and returns when it is closed. The window's events,

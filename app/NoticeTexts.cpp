@@ -25,10 +25,18 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
     switch (notice) {
     case Notice::NoAnswer:
         return QStringLiteral("Korvu antwortet nicht!");
+    case Notice::Echo:
+        return QStringLiteral("Die Leitung sendet zurück, was sie bekommt: kein Korvu (ein "
+                              "Loopback-Stecker oder ein Adapter mit Echo?)");
+    case Notice::NotText:
+        return QStringLiteral("Die Antwort ist kein Text eines Korvu (stimmt die Baudrate?)");
     case Notice::Chatter:
         return QStringLiteral("Die Leitung sendet ungefragt: kein Korvu (ein GPS, ein Modem?)");
     case Notice::NoData:
         return QStringLiteral("Keine Daten empfangen!");
+    case Notice::LateReply:
+        return QStringLiteral("Die Antwort kam zu spät und wurde nicht übernommen: das Programm "
+                              "bleibt. Connect und Read holen sie neu.");
     case Notice::TooLarge:
         return QStringLiteral("Datensatz zu groß");
     case Notice::XonXoffInProgram:
@@ -48,4 +56,33 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
 
 void ShowNoticeBox(Notice notice, const QList<int>& steps) {
     ShowBox(BoxKind::Notice, QStringLiteral("Error"), NoticeText(notice, steps));
+}
+
+namespace {
+
+// The step's bytes as the grid shows them, or what stands in for a step one side lacks.
+QString stepBytes(const QByteArray& program, qsizetype step) {
+    const QByteArray bytes = program.mid(2 * step, 2);
+    if (bytes.isEmpty())
+        return QStringLiteral("nichts");
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+} // namespace
+
+QString CheckedText(const QByteArray& written) {
+    const qsizetype steps = (written.size() + 1) / 2;
+    return steps == 1 ? QStringLiteral("Geprüft: 1 Schritt")
+                      : QStringLiteral("Geprüft: %1 Schritte").arg(steps);
+}
+
+QString CheckFailedText(const QByteArray& written, const QByteArray& readBack) {
+    const qsizetype steps = (qMax(written.size(), readBack.size()) + 1) / 2;
+    for (qsizetype step = 0; step < steps; ++step) {
+        if (written.mid(2 * step, 2) != readBack.mid(2 * step, 2))
+            return QStringLiteral("Prüfung fehlgeschlagen: Schritt %1 geschrieben %2, gelesen %3")
+                .arg(step)
+                .arg(stepBytes(written, step), stepBytes(readBack, step));
+    }
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Notice.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -11,3 +12,8 @@ QString NoticeText(Notice notice, const QList<int>& steps = {});
 
 // The tool's notice box: caption "Error", the notice's text, OK, no icon.
 void ShowNoticeBox(Notice notice, const QList<int>& steps = {});
+
+// The result of Write's check, comparing what was written with what the calculator gave back:
+// "Geprüft: 100 Schritte" when they are equal, else the first step that differs.
+QString CheckedText(const QByteArray& written);
+QString CheckFailedText(const QByteArray& written, const QByteArray& readBack);

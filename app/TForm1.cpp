@@ -404,11 +404,16 @@ void TForm1::Button4Click(QObject*) {
         }
     }
     const QByteArray program = Values.ProgramImage;
-    runLinkCommand(&LinkCommands::Write, [this, program] {
-        // A Write that sent the program ends the link: the program now stands in the calculator.
-        if (m_linkState == LinkState::PortOpen && Values.ProgramImage == program)
-            m_history->MarkKept();
-    });
+    const bool check = m_actions->CheckWritesAction->isChecked();
+    m_writeChecked = false;
+    runLinkCommand(check ? &LinkCommands::WriteAndCheck : &LinkCommands::Write,
+                   [this, program, check] {
+                       // A Write that sent the program ends the link: the program now stands in
+                       // the calculator, where a check found it so.
+                       if (m_linkState == LinkState::PortOpen && Values.ProgramImage == program &&
+                           (!check || m_writeChecked))
+                           m_history->MarkKept();
+                   });
 }
 
 bool TForm1::lineRunsXonXoff() const {
@@ -483,6 +488,14 @@ void TForm1::SetVersionLabel(const QString& text) {
 
 void TForm1::SetStepCountLabel(const QString& text) {
     SetLabelText(Label4, text);
+}
+
+void TForm1::CheckWritten(const QByteArray& written, const QByteArray& readBack) {
+    const QString failed = CheckFailedText(written, readBack);
+    if (!failed.isEmpty())
+        throw Exception(failed);
+    m_writeChecked = true;
+    ShowBox(BoxKind::Report, TApplication::Title, CheckedText(written));
 }
 
 void TForm1::TakeProgram(const QByteArray& program) {

@@ -147,6 +147,7 @@ private:
     void SetStepCountLabel(const QString& text) override;
     void ShowProgram() override;
     void TakeProgram(const QByteArray& program) override;
+    void CheckWritten(const QByteArray& written, const QByteArray& readBack) override;
 
     void loadPortSettings();
 
@@ -167,5 +168,7 @@ private:
     // The busy pointer while a link command waits for the calculator.
     std::optional<BusyCursor> m_busy;
     bool m_readTookProgram = false;
+    // A checked Write found the calculator's program equal to the one written.
+    bool m_writeChecked = false;
     bool m_closeWhenEnded = false;
 };

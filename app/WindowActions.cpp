@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Assembler.h"
+#include "CommanderSettings.h"
 #include "Exception.h"
 #include "FileCauses.h"
 #include "HexCodec.h"
@@ -120,6 +121,12 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     connect(JournalAction, &QAction::triggered, this,
             [this] { TApplication::Guard([this] { ShowJournal(); }); });
     m_form.StringGrid1->addAction(JournalAction);
+    CheckWritesAction = new QAction(QStringLiteral("Schreiben und prüfen"), this);
+    CheckWritesAction->setCheckable(true);
+    CheckWritesAction->setChecked(CommanderSettings::CheckWrites(m_form.UserSettingsFile()));
+    connect(CheckWritesAction, &QAction::toggled, this,
+            [this](bool on) { CommanderSettings::SetCheckWrites(m_form.UserSettingsFile(), on); });
+    m_form.StringGrid1->addAction(CheckWritesAction);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close

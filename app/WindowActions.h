@@ -36,6 +36,9 @@ public:
     QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
     QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
     QAction* JournalAction = nullptr;     // "Leitungsprotokoll...", Ctrl+L
+    // "Schreiben und prüfen": ticked, each Write is read back and compared; kept in
+    // korvu-commander.conf.
+    QAction* CheckWritesAction = nullptr;
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.

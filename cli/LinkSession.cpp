@@ -105,17 +105,19 @@ void LinkSession::open() {
     run(QStringLiteral("opening %1").arg(m_shownPort), Count::Nothing, [this] { m_port.Open(); });
 }
 
+void LinkSession::refuseLine(const QList<Notice>& notices) const {
+    // The link commands judged the line; korvu words what they refused.
+    for (const Notice notice : notices) {
+        if (const ReplyVerdict verdict = RefusedAs(notice); verdict != ReplyVerdict::Answer)
+            throw CliError(ExitCode::CalculatorError,
+                           m_shownPort + QStringLiteral(": ") + ReplyProblem(verdict));
+    }
+}
+
 QByteArray LinkSession::connect() {
     m_window.SetLinkButtons(false);
     run(QStringLiteral("connecting"), Count::Bytes, [this] { runCommand(&LinkCommands::Connect); });
-    if (m_window.takeNotices().contains(Notice::Chatter)) {
-        // An echo or bytes that are no text say more about the line than their timing.
-        const ReplyVerdict said = JudgeConnectReply(m_values.RxBuffer);
-        throw CliError(
-            ExitCode::CalculatorError,
-            m_shownPort + QStringLiteral(": ") +
-                ReplyProblem(said == ReplyVerdict::Answer ? ReplyVerdict::Unasked : said));
-    }
+    refuseLine(m_window.takeNotices());
     if (!m_window.linked())
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort +
@@ -123,16 +125,13 @@ QByteArray LinkSession::connect() {
                                           "on, its cable in, and does it run at %1 baud "
                                           "(--baud)? \"korvu find\" asks every port.")
                                .arg(BaudRateToStr(m_options.baudRate)));
-    const QByteArray version = m_window.version().toLatin1();
-    if (const ReplyVerdict verdict = JudgeConnectReply(version); verdict != ReplyVerdict::Answer)
-        throw CliError(ExitCode::CalculatorError,
-                       m_shownPort + QStringLiteral(": ") + ReplyProblem(verdict));
-    return version;
+    return m_window.version().toLatin1();
 }
 
 QByteArray LinkSession::read() {
     run(QStringLiteral("receiving"), Count::Steps, [this] { runCommand(&LinkCommands::Read); });
     const QList<Notice> notices = m_window.takeNotices();
+    refuseLine(notices);
     if (notices.contains(Notice::NoData))
         throw CliError(ExitCode::CalculatorError,
                        m_shownPort + QStringLiteral(": the calculator sent no program\n  It holds "
@@ -153,8 +152,8 @@ QByteArray LinkSession::read() {
 
 void LinkSession::write(const QByteArray& program, bool lastStep) {
     m_values.ProgramImage = program;
-    // The write returns once the bytes are handed to the system; closing the port then would
-    // discard what the line has not carried yet. Ten bits per byte on the wire.
+    // Ten bits per byte on the wire: the time the line takes to carry the program, for which
+    // the write waits before it returns.
     const int carryMs =
         int(qCeil(10.0 * 1000.0 * double(program.size()) / BaudRateValue(m_options.baudRate)));
     {
@@ -166,14 +165,15 @@ void LinkSession::write(const QByteArray& program, bool lastStep) {
                 .arg(LinkCommands::WriteWaitMs + carryMs));
         const QString phase = QStringLiteral("sending %1 bytes").arg(program.size());
         run(phase, Count::Nothing, [this] { runCommand(&LinkCommands::Write); });
-        if (m_window.takeNotices().contains(Notice::TooLarge))
+        const QList<Notice> notices = m_window.takeNotices();
+        refuseLine(notices);
+        if (notices.contains(Notice::TooLarge))
             throw CliError(ExitCode::BadProgram,
                            TooLargeMessage(QStringLiteral("the program"), program.size()));
-        run(phase, Count::Nothing, [carryMs] { Delay(carryMs); });
     }
     // The calculator has all of the program now: a stop while it stores it ends a finished write.
     std::optional<StopAfterTheWork> written;
     if (lastStep)
         written.emplace(QStringLiteral("the program was written: the calculator has all of it"));
-    run(QStringLiteral("storing"), Count::Nothing, [] { Delay(StoreWaitMs); });
+    run(QStringLiteral("storing"), Count::Nothing, [] { Delay(LinkCommands::StoreWaitMs); });
 }

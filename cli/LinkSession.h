@@ -33,17 +33,14 @@ QString ReplyProblem(ReplyVerdict verdict);
 // on its way to the calculator.
 class LinkSession {
 public:
-    // After the program has gone out, the calculator gets this long to store it before the line
-    // is closed or the next command comes.
-    static constexpr int StoreWaitMs = 1000;
-
     LinkSession(const PortOptions& options, Progress& progress);
     ~LinkSession();
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
 
     void open();
-    // Returns the calculator's version text. A reply that is an echo or no text is refused.
+    // Returns the calculator's version text. A line that echoes, answers with no text or talks
+    // unasked is refused.
     QByteArray connect();
     // Returns the calculator's program, at most 200 bytes and at least one.
     QByteArray read();
@@ -60,6 +57,8 @@ private:
     // failed on the way fails here.
     void runCommand(void (LinkCommands::*command)());
     void showProgress();
+    // Throws the calculator's error for a notice that refused the line.
+    void refuseLine(const QList<Notice>& notices) const;
 
     PortOptions m_options;
     QString m_shownPort;

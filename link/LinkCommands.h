@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class TComPort;
 
@@ -29,6 +30,12 @@ public:
     virtual void ShowProgram() = 0;
     // Read took a program: it becomes ProgramImage and HexImage and is shown.
     virtual void TakeProgram(const QByteArray& program) = 0;
+    // The read-back of a checked Write: compared with what was written; the program in memory
+    // stays.
+    virtual void CheckWritten(const QByteArray& written, const QByteArray& readBack) {
+        Q_UNUSED(written);
+        Q_UNUSED(readBack);
+    }
 };
 
 // The conversation with the calculator. There is no framing: a reply is whatever arrived before
@@ -55,6 +62,9 @@ public:
     // program in the longest frames plus the slack that ReadWaitMs leaves at 9600 baud.
     static int ReadWaitMsAt(qint32 baudRate);
     static constexpr int WriteWaitMs = 1000;
+    // After the program has gone out, the calculator gets this long to store it before the line
+    // is closed or the next command comes.
+    static constexpr int StoreWaitMs = 1000;
     // RxBuffer keeps at most this many bytes: far above a program and a version text, and a
     // line that keeps sending cannot fill the memory.
     static constexpr qsizetype RxBufferCap = 64 * 1024;
@@ -68,6 +78,9 @@ public:
     void Read();
     // Sends the program as it is when Write starts, whatever happens during the wait.
     void Write();
+    // Write, then, once the calculator has stored it, Connect and Read; the program read back
+    // goes to CheckWritten instead of replacing the one in memory.
+    void WriteAndCheck();
     bool Running() const { return m_running; }
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
@@ -84,9 +97,23 @@ private:
     void after(int ms, std::function<void()> step);
     void runStep(const std::function<void()>& step);
     void send(quint8 command);
-    void judgeConnect();
-    void judgeRead();
-    void sendProgram(const QByteArray& program);
+    // Arrivals timed from the given moment on m_clock.
+    QList<Arrival> arrivalsFrom(qint64 at) const;
+    // Since the latest Connect or Read byte the line has sent more than one burst.
+    bool talkedSinceCommand() const;
+    void connectSteps(std::function<void()> whenLinked);
+    // True when the link is made.
+    bool judgeConnect();
+    // Runs step once the line has had ListenBeforeCommandMs since the link was made, unless it
+    // talked unasked meanwhile: then the link ends with the notice.
+    void afterListening(std::function<void()> step);
+    void endLink();
+    // The link ends with the notice; the program in memory stays and is shown.
+    void endLinkWith(Notice notice);
+    void readSteps(bool check);
+    void judgeRead(bool check);
+    void writeSteps(bool check);
+    void sendProgram(const QByteArray& program, bool check);
 
     TComPort& m_port;
     SharedValues& m_values;
@@ -99,4 +126,7 @@ private:
     QElapsedTimer m_clock;
     QList<Arrival> m_arrivals;
     qint64 m_sentAt = 0;
+    qint64 m_commandAt = 0; // when the latest Connect or Read byte went out
+    std::optional<qint64> m_linkedAt;
+    QByteArray m_written; // what a checked Write sent
 };

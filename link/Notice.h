@@ -4,8 +4,11 @@
 // a setting. The window words each one in its German text; the console judges them by kind.
 enum class Notice {
     NoAnswer,          // Connect: nothing arrived
-    Chatter,           // Connect: the line sends without being asked, no calculator
+    Echo,              // Connect: the line sends back what it gets, no calculator
+    NotText,           // Connect: the reply is no text, as at a wrong baud rate
+    Chatter,           // the line sends without being asked, no calculator
     NoData,            // Read: nothing arrived
+    LateReply,         // Read: the reply began only after the wait; the program stays
     TooLarge,          // a program of more than 200 bytes
     XonXoffInProgram,  // Write under Software flow: the program holds XON/XOFF bytes
     XonXoffLostOnRead, // Read under Software flow: such bytes cannot have arrived

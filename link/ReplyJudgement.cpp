@@ -47,3 +47,33 @@ bool LineTalksUnasked(const QList<Arrival>& arrivals) {
     }
     return false;
 }
+
+ReplyVerdict JudgeConnect(const QByteArray& reply, const QList<Arrival>& arrivals) {
+    // An echo or bytes that are no text say more about the line than their timing.
+    if (const ReplyVerdict said = JudgeConnectReply(reply); said != ReplyVerdict::Answer)
+        return said;
+    return LineTalksUnasked(arrivals) ? ReplyVerdict::Unasked : ReplyVerdict::Answer;
+}
+
+std::optional<Notice> RefusalNotice(ReplyVerdict verdict) {
+    switch (verdict) {
+    case ReplyVerdict::Echo:
+        return Notice::Echo;
+    case ReplyVerdict::Garbled:
+        return Notice::NotText;
+    case ReplyVerdict::Unasked:
+        return Notice::Chatter;
+    case ReplyVerdict::Answer:
+        break;
+    }
+    return std::nullopt;
+}
+
+ReplyVerdict RefusedAs(Notice notice) {
+    for (const ReplyVerdict verdict :
+         {ReplyVerdict::Echo, ReplyVerdict::Garbled, ReplyVerdict::Unasked}) {
+        if (RefusalNotice(verdict) == notice)
+            return verdict;
+    }
+    return ReplyVerdict::Answer;
+}

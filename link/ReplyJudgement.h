@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Notice.h"
+
 #include <QByteArray>
 #include <QList>
+
+#include <optional>
 
 // What a reply tells about the far end of the line. The line has no framing: a reply is whatever
 // arrived during the wait, so only its first bytes and the kind of its bytes can tell a calculator
@@ -31,3 +35,17 @@ struct Arrival {
 // the pause even at the slowest rate with a USB adapter's delays.
 constexpr qint64 UnaskedPauseMs = 250;
 bool LineTalksUnasked(const QList<Arrival>& arrivals);
+
+// Connect's verdict once its wait is over: what the reply says first (an echo, no text), then
+// when its bytes came, timed from the Connect byte. Nothing received is no verdict: Answer.
+ReplyVerdict JudgeConnect(const QByteArray& reply, const QList<Arrival>& arrivals);
+
+// Read and Write send their command no sooner than this after the link was made: a line that
+// sends again meanwhile, after its Connect reply, talks unasked. A short listen, so that a
+// transfer grows by less than a tenth.
+constexpr int ListenBeforeCommandMs = 200;
+
+// The notice that refuses a line for its verdict; none for an Answer.
+std::optional<Notice> RefusalNotice(ReplyVerdict verdict);
+// The verdict a refusing notice stands for; Answer for any other notice.
+ReplyVerdict RefusedAs(Notice notice);

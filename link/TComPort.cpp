@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
+#include <QThread>
 #include <cerrno>
 
 namespace {
@@ -167,7 +168,16 @@ void TComPort::Close() {
     QSerialPort* serial = m_serial;
     m_serial = nullptr;
     serial->disconnect(this);
-    serial->clear(QSerialPort::AllDirections);
+    // Input nobody will read goes. Output is the calculator's: what the port still holds is
+    // handed to the line once, and the close waits until the line has sent it.
+    serial->clear(QSerialPort::Input);
+    serial->flush();
+    const qint64 queued = outputQueued(serial);
+    if (queued > 0 && !waitUntilSent(serial, QDeadlineTimer(lineMs(queued) + 1000))) {
+        // A line that has not taken its bytes in their time and a second is held (flow control
+        // that never releases it): the system's own close would wait for it far longer.
+        serial->clear(QSerialPort::Output);
+    }
     serial->close();
     m_lock.reset();
     // Close may run inside the port object's own signal: let it go once that has returned.
@@ -175,6 +185,26 @@ void TComPort::Close() {
     m_input.clear();
     m_queued.clear();
     emit AfterClose();
+}
+
+qint64 TComPort::lineMs(qint64 bytes) const {
+    // A frame is the start bit, the data bits, a parity bit if any and the stop bits.
+    const qint64 frameBits = 1 + 5 + int(m_settings.DataBits) +
+                             (m_settings.Parity == prNone ? 0 : 1) +
+                             (m_settings.StopBits == sbOneStopBit ? 1 : 2);
+    const qint64 rate = qMax<qint64>(1, BaudRateValue(m_settings.BaudRate));
+    return (bytes * frameBits * 1000 + rate - 1) / rate;
+}
+
+bool TComPort::waitUntilSent(QSerialPort* serial, QDeadlineTimer deadline) {
+    // The line's own pace: a few milliseconds between looks cost nothing against a byte's time.
+    constexpr int LookMs = 2;
+    while (outputQueued(serial) > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(qMin<qint64>(LookMs, qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return true;
 }
 
 void TComPort::collectInput() {
@@ -243,6 +273,11 @@ int TComPort::WriteStr(const QByteArray& bytes) {
             }
             throw EComPort(EComPort::Failed::Write, err, m_settings.Port);
         }
+    }
+    // Handed to the system is not yet on the line: a close now would cut the bytes off.
+    if (!waitUntilSent(serial, QDeadlineTimer(lineMs(bytes.size()) + 1000))) {
+        serial->clear(QSerialPort::Output);
+        throw EComPort(EComPort::Failed::Write, ETIMEDOUT, m_settings.Port);
     }
     emit BytesSent(bytes);
     return int(bytes.size());

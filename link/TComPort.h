@@ -5,6 +5,7 @@
 #include "EComPort.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -49,13 +50,15 @@ public:
     // Opens the named port exclusively, applies every setting, then raises AfterOpen. On failure
     // the port stays closed and EComPort is raised; no AfterOpen.
     void Open();
-    // Stops receive events, discards what is not yet read or sent, closes, then raises
-    // AfterClose. Does nothing when closed.
+    // Stops receive events, discards what is not yet read, lets the line take what was written
+    // (at most that many bytes' time on the line plus a second), closes, then raises AfterClose.
+    // Does nothing when closed.
     void Close();
 
-    // One write of the bytes as they are. Returns when all are handed to the line, or raises
-    // EComPort when the line fails or has not taken them within 100 ms per byte plus 1000 ms.
-    // Dispatches no window events and raises no receive event meanwhile.
+    // One write of the bytes as they are. Returns once the line has taken them all, or raises
+    // EComPort when the line fails, has not accepted them within 100 ms per byte plus 1000 ms,
+    // or has not sent them within their time on the line plus a second. Dispatches no window
+    // events and raises no receive event meanwhile.
     int WriteStr(const QByteArray& bytes);
     // Hands the bytes to the port and returns at once: they leave while events are dispatched,
     // as the line takes them. PendingOutput tells how many have not left yet.
@@ -87,6 +90,11 @@ private:
     // Applies every line setting to the open port; raises EComPort("SetCommState function
     // failed") with the first refusal's error number.
     void applyLine();
+    // Milliseconds that many bytes take on the line at the current settings.
+    qint64 lineMs(qint64 bytes) const;
+    // Waits, without dispatching events, until the system has sent every byte handed to it;
+    // false when the deadline came first.
+    static bool waitUntilSent(QSerialPort* serial, QDeadlineTimer deadline);
 
     // The system's part, in TComPort_unix.cpp and TComPort_win.cpp.
     bool restrictXonXoff();
@@ -97,6 +105,9 @@ private:
     static void clearSystemError();
     static int lineError(QSerialPort* serial);
     static int openError(const QSerialPort& serial);
+    // Bytes the system holds for the line and has not sent yet; 0 where it cannot tell (a
+    // pseudo-terminal hands them to its other end at once).
+    static qint64 outputQueued(QSerialPort* serial);
 
     Settings m_settings;
     bool m_discardNull = true;

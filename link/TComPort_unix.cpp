@@ -84,3 +84,10 @@ bool TComPort::setModemLine(ModemLine line, bool on) {
         return true;
     return errno == ENOTTY || errno == EINVAL;
 }
+
+qint64 TComPort::outputQueued(QSerialPort* serial) {
+    int queued = 0;
+    if (::ioctl(int(serial->handle()), TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}

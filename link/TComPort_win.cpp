@@ -53,3 +53,11 @@ bool TComPort::setModemLine(ModemLine line, bool on) {
                                            : m_serial->setRequestToSend(on);
     return ok || m_serial->error() == QSerialPort::UnsupportedOperationError;
 }
+
+qint64 TComPort::outputQueued(QSerialPort* serial) {
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (!::ClearCommError(serial->handle(), &errors, &status))
+        return 0;
+    return qint64(status.cbOutQue);
+}

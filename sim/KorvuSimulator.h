@@ -70,6 +70,13 @@ public:
     // The line sends back every byte it receives, ahead of any answer; with setSilent, the line
     // is a loopback cable with no calculator on it.
     void setEcho(bool echo) { m_line.setEcho(echo); }
+    // Takes every byte only ms after it arrived, as a calculator busy elsewhere, and keeps no
+    // descriptor of its own on the pseudo-terminal opened next, so that the commander's close is
+    // the last close of the device (ptySlaveDescriptor is then -1).
+    void setReadLate(int ms) {
+        m_line.setReadDelay(ms);
+        m_line.setHoldsDevice(ms <= 0);
+    }
 
     // A line of text nobody asked for every periodMs, as a GPS or a modem sends its reports,
     // while the line is open; 0: off. With setSilent the device answers nothing else.

@@ -25,6 +25,9 @@ Options:
   --delay MS             answer each command MS milliseconds late
   --echo                 send back every byte received, as a loopback cable or an echoing
                          adapter does; with --silent nothing else
+  --read-late MS         take every byte MS milliseconds after it arrived, as a calculator
+                         busy elsewhere, and keep no handle of the pseudo-terminal of its
+                         own, so that the commander's close is the last one (not with --port)
   --verbose              log each command and byte count to stderr
   --flood RATE           keep sending bytes nobody asked for, RATE bytes a second
   --chatter              send a line of text nobody asked for every 400 ms, as a GPS or a

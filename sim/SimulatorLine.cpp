@@ -38,6 +38,13 @@ QString systemError(const char* what) {
 SimulatorLine::SimulatorLine(QObject* parent) : QObject(parent) {
     m_lingerTimer.setInterval(LingerPollMs);
     connect(&m_lingerTimer, &QTimer::timeout, this, &SimulatorLine::checkHangUpLinger);
+    m_readLateTimer.setSingleShot(true);
+    m_readLateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_readLateTimer, &QTimer::timeout, this, [this] {
+        readPty();
+        if (m_readNotifier && !m_clientGone)
+            m_readNotifier->setEnabled(true);
+    });
 }
 
 SimulatorLine::~SimulatorLine() {
@@ -86,9 +93,15 @@ bool SimulatorLine::openPty(QString* error) {
     m_master = master;
     m_keptSlave = slave;
     m_deviceName = QString::fromLocal8Bit(name);
+    m_clientGone = false;
     watchClientCloses(name);
+    if (!m_holdsDevice) {
+        // The raw settings stay with the pseudo-terminal for the next client.
+        ::close(slave);
+        m_keptSlave = -1;
+    }
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &SimulatorLine::readPty);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &SimulatorLine::readWhenDue);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { flushOutput(true); });
@@ -128,6 +141,7 @@ bool SimulatorLine::openPort(const QString& device, qint32 baud, QString* error)
 
 void SimulatorLine::close() {
     m_lingerTimer.stop();
+    m_readLateTimer.stop();
     m_hangingUp = false;
     m_hangUpAfter = -1;
     m_out.clear();
@@ -203,6 +217,11 @@ void SimulatorLine::readPty() {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
+        if (n < 0 && errno == EIO && m_keptSlave < 0) {
+            // What the client wrote before its close has been read: the line waits.
+            noClient();
+            break;
+        }
         // Cannot happen while our own slave descriptor is open; treat it as a lost line.
         fail(n == 0 ? QStringLiteral("pseudo-terminal closed") : systemError("reading"));
         break;
@@ -211,12 +230,36 @@ void SimulatorLine::readPty() {
 #endif
 }
 
+void SimulatorLine::readWhenDue() {
+    if (m_readDelayMs <= 0) {
+        readPty();
+        return;
+    }
+    // What arrives meanwhile is read with it.
+    m_readNotifier->setEnabled(false);
+    if (!m_readLateTimer.isActive())
+        m_readLateTimer.start(m_readDelayMs);
+}
+
+void SimulatorLine::noClient() {
+    m_clientGone = true;
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(false);
+    // Nobody reads what is still to go out.
+    m_out.clear();
+    m_outPos = 0;
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+}
+
 void SimulatorLine::watchClientCloses(const char* slavePath) {
 #ifdef Q_OS_LINUX
     m_closeWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_closeWatch < 0)
         return;
-    if (inotify_add_watch(m_closeWatch, slavePath, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    // Without a descriptor of our own, an open brings a client to read from again.
+    const uint32_t events = IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | (m_holdsDevice ? 0 : IN_OPEN);
+    if (inotify_add_watch(m_closeWatch, slavePath, events) < 0) {
         ::close(m_closeWatch);
         m_closeWatch = -1;
         return;
@@ -238,8 +281,13 @@ void SimulatorLine::releaseExclusiveUse() {
     // closing (killed) leaves it taken: as our own descriptor keeps the pseudo-terminal alive,
     // every later open would fail with EBUSY. Whoever held it has closed it by now.
     int exclusive = 0;
-    if (ioctl(m_keptSlave, TIOCGEXCL, &exclusive) == 0 && exclusive)
+    if (m_keptSlave >= 0 && ioctl(m_keptSlave, TIOCGEXCL, &exclusive) == 0 && exclusive)
         ioctl(m_keptSlave, TIOCNXCL);
+    if (m_keptSlave < 0 && m_clientGone) {
+        m_clientGone = false;
+        if (m_readNotifier && !m_readLateTimer.isActive())
+            m_readNotifier->setEnabled(true);
+    }
 #endif
 }
 
@@ -303,6 +351,10 @@ qint64 SimulatorLine::writeSome(const char* data, qint64 size) {
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
+        if (errno == EIO && m_keptSlave < 0) {
+            noClient();
+            return 0;
+        }
         fail(systemError("writing"));
         return -1;
     }

@@ -39,6 +39,11 @@ public:
     void setHangUpAfter(qint64 bytes);
     // Sends every received byte straight back, as a loopback cable or an echoing adapter does.
     void setEcho(bool echo) { m_echo = echo; }
+    // Takes what arrives only ms after it could be read, as a calculator busy elsewhere.
+    void setReadDelay(int ms) { m_readDelayMs = qMax(0, ms); }
+    // Whether the pseudo-terminal opened next keeps a slave descriptor of our own. Without one,
+    // a client's close is the last close of the device, and the line waits for the next client.
+    void setHoldsDevice(bool holds) { m_holdsDevice = holds; }
 
 signals:
     void dataReceived(const QByteArray& bytes);
@@ -51,6 +56,10 @@ signals:
 private:
     qint64 pendingBytes() const { return m_out.size() - m_outPos; }
     void readPty();
+    void readWhenDue();
+    // No client has the pseudo-terminal open (only without a descriptor of our own): nothing to
+    // read until one opens it.
+    void noClient();
     void readPort();
     // Notices every close of the pseudo-terminal's slave by a client.
     void watchClientCloses(const char* slavePath);
@@ -80,6 +89,10 @@ private:
     qint64 m_sentSinceHangUpSet = 0;
     bool m_hangingUp = false;
     bool m_echo = false;
+    int m_readDelayMs = 0;
+    bool m_holdsDevice = true;
+    bool m_clientGone = false;
+    QTimer m_readLateTimer;
     int m_lingerWaited = 0;
     QTimer m_lingerTimer;
 };

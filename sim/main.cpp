@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption flood = valued("flood", "RATE");
     const QCommandLineOption chatter(QStringLiteral("chatter"));
+    const QCommandLineOption readLate = valued("read-late", "MS");
     parser.addOptions({port, baud, version, program, save, link, silent, delay, echo, verbose});
-    parser.addOptions({flood, chatter});
+    parser.addOptions({flood, chatter, readLate});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
     int delayMs = 0;
     if (parser.isSet(delay) && !parseNumber(parser.value(delay), 0, &delayMs))
         return usageError(QStringLiteral("--delay needs a number of milliseconds"));
+    int readLateMs = 0;
+    if (parser.isSet(readLate) && !parseNumber(parser.value(readLate), 1, &readLateMs))
+        return usageError(QStringLiteral("--read-late needs a positive number of milliseconds"));
+    if (parser.isSet(readLate) && parser.isSet(port))
+        return usageError(QStringLiteral("--read-late needs a pseudo-terminal, not --port"));
     int floodRate = 0;
     if (parser.isSet(flood) && !parseNumber(parser.value(flood), 1, &floodRate))
         return usageError(QStringLiteral("--flood needs a positive number of bytes a second"));
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
     sim.setSilent(parser.isSet(silent));
     sim.setEcho(parser.isSet(echo));
     sim.setReplyDelay(delayMs);
+    sim.setReadLate(readLateMs);
     if (parser.isSet(chatter))
         sim.setChatter(ChatterPeriodMs);
     QString error;

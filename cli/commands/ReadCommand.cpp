@@ -70,8 +70,10 @@ its program (Read: "R", then 1000 ms for the program's bytes). Prints the versio
 after a successful read stores the bytes unchanged in FILE.kvu and prints the step count.
 A silent calculator, an empty answer, an answer of more than 200 bytes, a line that echoes
 the byte AA, a version answer that is no text and a line that sends without being asked are
-errors (exit 5) that leave FILE.kvu as it was. The line has no framing: whatever arrives is the program. An odd byte count is pointed out
-on stderr.
+errors (exit 5) that leave FILE.kvu as it was. "R" goes out 200 ms after the link is made:
+a line that sent more after its answer to Connect, or answers "R" in bursts, sends without
+being asked. The line has no framing: whatever arrives is the program. An odd byte count is
+pointed out on stderr.
 
   -o, --output FILE.kvu   where the program goes (required); "-" is standard output, and the
                           reports then go to stderr

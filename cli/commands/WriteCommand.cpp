@@ -143,10 +143,12 @@ const char* const Help =
     R"TXT(
 Links with the calculator (Connect: the byte AA, then 1500 ms for its version text) and writes
 the program of FILE.kvu ("-": standard input) into it (Write: "S", 1000 ms, then the program's
-bytes), then gives the calculator 1000 ms to store it. A file of more than 200 bytes, a listing
-(the text "korvu list" prints: turn it back with "korvu asm"), and with --flow Software a
-program holding the bytes 11 or 13, are refused (exit 7) before the port is opened. So is an
-empty program, from a file or a pipe: it would erase the calculator's (--allow-empty).
+bytes), then, once the line has carried them, gives the calculator 1000 ms to store it. "S"
+goes out 200 ms after the link is made, and not to a line that sent more after its answer to
+Connect (exit 5). A file of more than 200 bytes, a listing (the text "korvu list" prints:
+turn it back with "korvu asm"), and with --flow Software a program holding the bytes 11 or
+13, are refused (exit 7) before the port is opened. So is an empty program, from a file or a
+pipe: it would erase the calculator's (--allow-empty).
 
 With several ports, each gets its own Connect, Write and with --verify read-back, all at the
 same time, each with its own waits. The file is read and judged once, before any port is

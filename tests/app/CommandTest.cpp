@@ -121,7 +121,7 @@ TEST_F(CommandFixture, AClickDuringAWaitStartsNoOtherCommand) {
 }
 
 // Load and Clear during Write's wait run at once: they change the program in memory, not what
-// Write sends, and "PC:" ends with the steps sent.
+// Write sends, and the grid and "PC:" end with the program in memory.
 TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
     const QString tooLong = file("long.kvu", QByteArray(201, '\x01'));
     struct Case {
@@ -139,8 +139,8 @@ TEST_F(CommandFixture, WriteSendsTheProgramAsItWasAtItsClick) {
          },
          {"Datensatz zu groß"}, // Load's own notice, once
          InWindow,
-         "4"}, // the steps sent: the refused Load changes nothing
-        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0'), "4"},
+         "4"}, // the refused Load changes nothing
+        {"Clear", [&] { click(form->Button8); }, {}, QByteArray(200, '\0'), "100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +189,8 @@ TEST_F(CommandFixture, AFailedReadKeepsTheProgramAndLeavesTheWindowClosed) {
             duringTheWait(300, [&] { sim.close(); });
             click(form->Button3);
         } else {
+            // Past Read's listen after the link, so that "R" is sent at the click.
+            QTest::qWait(ListenBeforeCommandMs + 50);
             sim.close();
             form->Button3->click(); // at once: the window has not seen the line go
         }

@@ -23,15 +23,13 @@ TEST_F(LinkFixture, CompleteExchange) {
     EXPECT_EQ(form->Button_Open->text(), "Close");
     EXPECT_EQ(linkButtons(), portOpenButtons());
 
-    const QByteArray version("K\x00\xAB\xFF"
-                             "V7",
-                             6);
+    const QByteArray version("KORVU V7");
     sim.setVersion(version);
     sim.setChunking(4, 100);
     connectLinked();
-    EXPECT_EQ(form->Values.RxCount, 6);
+    EXPECT_EQ(form->Values.RxCount, 8);
     EXPECT_EQ(form->Values.RxBuffer, version);
-    EXPECT_EQ(form->Label1->text(), QString::fromLatin1(version)); // one character per byte
+    EXPECT_EQ(form->Label1->text(), QString::fromLatin1(version));
     EXPECT_EQ(form->Label4->text(), "");
 
     const QByteArray program("\x07\x05\x0e\x00\x80\xff\x00\x0a", 8);

@@ -118,9 +118,10 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
-                                  "Save listing as...", "Print...", "Als PDF speichern...",
-                                  "Bearbeiten...", "", "Leitungsprotokoll..."}));
+    EXPECT_EQ(texts,
+              (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
+                           "Save listing as...", "Print...", "Als PDF speichern...",
+                           "Bearbeiten...", "", "Leitungsprotokoll...", "Schreiben und prüfen"}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step

@@ -109,7 +109,8 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
              closedAgain = false;
         const QMetaObject::Connection watch = QObject::connect(
             &sim, &KorvuSimulator::programBegun, [&] { openAtFirstByte = c.isOpen(); });
-        QTimer::singleShot(200, form.get(), [&] {
+        // After Write's listen, once "S" has gone.
+        QTimer::singleShot(400, form.get(), [&] {
             QTimer::singleShot(HeldMs, form.get(), [&] {
                 opened = c.isOpen();
                 closing = true;

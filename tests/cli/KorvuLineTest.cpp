@@ -1,14 +1,18 @@
 #include "Calculator.h"
 #include "KorvuRunner.h"
+#include "TestValues.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <termios.h>
+#include <vector>
 
 namespace {
 
@@ -280,4 +284,48 @@ TEST(KorvuLine, EndsCleanlyOnStopSignals) {
     // A reader that has gone is an output error, not a kill.
     EXPECT_TRUE(pipe.err.endsWith("korvu: standard output: the reader has gone\nexit 3\n"))
         << pipe.err.toStdString();
+}
+
+// A calculator that takes every byte half a second late, on a device of which korvu's port is
+// the last handle: a stop during Write's wait, and one right after the program has gone, end
+// korvu with the whole program in the calculator.
+TEST(KorvuLine, AStopDuringOrRightAfterWritesSendLeavesTheWholeProgramForALateReader) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prog.kvu");
+    const QByteArray program = allByteValues(0, 199);
+    ASSERT_TRUE(writeFile(file, program));
+    const struct {
+        const char* name;
+        int signal;
+        int afterSeenMs; // after the late reader has seen "S", itself 500 ms late
+        QList<int> exitCodes;
+    } cases[] = {
+        {"during the wait", SIGINT, 0, {128 + SIGINT}},
+        {"right after the send", SIGTERM, 600, {0, 128 + SIGTERM}},
+    };
+    std::vector<std::unique_ptr<KorvuSimulator>> lines;
+    std::vector<std::unique_ptr<KorvuRun>> writes;
+    for (const auto& c : cases) {
+        auto& line = lines.emplace_back(std::make_unique<KorvuSimulator>());
+        line->setReadLate(500);
+        ASSERT_TRUE(line->openPty());
+        auto& write = writes.emplace_back(
+            std::make_unique<KorvuRun>(QStringList{"write", "--port", line->deviceName(), file}));
+        KorvuRun* run = write.get();
+        QObject::connect(line.get(), &KorvuSimulator::commandReceived, [run, &c](quint8 command) {
+            if (command != KorvuSimulator::WriteCommand)
+                return;
+            ASSERT_GT(run->pid, 0);
+            QTimer::singleShot(c.afterSeenMs, [run, &c] { ::kill(pid_t(run->pid), c.signal); });
+        });
+    }
+    runAll({writes[0].get(), writes[1].get()});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(cases[i].exitCodes.contains(writes[i]->exitCode))
+            << writes[i]->exitCode << " " << writes[i]->err.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lines[i]->program() == program; }, 3000))
+            << lines[i]->program().size();
+        EXPECT_EQ(lines[i]->received(), AA + "S" + program);
+    }
 }

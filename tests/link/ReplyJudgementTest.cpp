@@ -76,3 +76,35 @@ TEST(ReplyJudgement, ALineThatTalksUnaskedIsToldByWhenItsBytesCame) {
     for (const auto& c : cases)
         EXPECT_EQ(LineTalksUnasked(c.arrivals), c.talks) << c.what;
 }
+
+// Connect's verdict: what the reply says goes before when it came; each refusing verdict has its
+// notice, and the notice leads back to it, so the window and korvu word the same refusal.
+TEST(ReplyJudgement, ConnectsVerdictPutsTheReplyBeforeItsTiming) {
+    const QList<Arrival> oneBurst{{12, 9}};
+    const QList<Arrival> twoBursts{{12, 9}, {600, 9}};
+    const struct {
+        QByteArray reply;
+        QList<Arrival> arrivals;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {"KORVU 1.0", oneBurst, ReplyVerdict::Answer},
+        {"KORVU 1.0", twoBursts, ReplyVerdict::Unasked},
+        {QByteArray("\xAAKORVU", 6), twoBursts, ReplyVerdict::Echo},
+        {QByteArray("\xF8\x80", 2), twoBursts, ReplyVerdict::Garbled},
+        {{}, {}, ReplyVerdict::Answer},
+        {{}, {{-10, 3}}, ReplyVerdict::Unasked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.toHex(' ').toStdString());
+        EXPECT_STREQ(name(JudgeConnect(c.reply, c.arrivals)), name(c.verdict));
+    }
+    for (const ReplyVerdict verdict :
+         {ReplyVerdict::Echo, ReplyVerdict::Garbled, ReplyVerdict::Unasked}) {
+        ASSERT_TRUE(RefusalNotice(verdict).has_value()) << name(verdict);
+        EXPECT_STREQ(name(RefusedAs(*RefusalNotice(verdict))), name(verdict));
+    }
+    EXPECT_FALSE(RefusalNotice(ReplyVerdict::Answer).has_value());
+    for (const Notice other :
+         {Notice::NoAnswer, Notice::NoData, Notice::LateReply, Notice::TooLarge})
+        EXPECT_STREQ(name(RefusedAs(other)), "Answer");
+}

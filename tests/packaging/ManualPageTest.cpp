@@ -118,8 +118,9 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
 
     // The window's German notices, umlauts and all, as the window shows them.
     const QString commander = words(render("korvu-commander").text);
-    for (const Notice notice : {Notice::NoAnswer, Notice::NoData, Notice::TooLarge,
-                                Notice::XonXoffLostOnRead, Notice::NoProgramInText})
+    for (const Notice notice :
+         {Notice::NoAnswer, Notice::Echo, Notice::NotText, Notice::Chatter, Notice::NoData,
+          Notice::LateReply, Notice::TooLarge, Notice::XonXoffLostOnRead, Notice::NoProgramInText})
         EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
             << NoticeText(notice).toStdString();
     // The journal of the line by its key and its menu entry.

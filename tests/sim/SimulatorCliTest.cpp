@@ -54,6 +54,8 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
         {{"--flood", "0"}, "--flood"},
         {{"--flood", "-5"}, "--flood"},
         {{"--flood", "fast"}, "--flood"},
+        {{"--read-late", "0"}, "--read-late"},
+        {{"--read-late", "500", "--port", "/dev/null"}, "--read-late"},
     };
     for (const auto& usage : usageErrors) {
         SCOPED_TRACE(usage.arguments.join(' ').toStdString());
@@ -68,7 +70,7 @@ TEST(SimulatorCli, RejectsBadUsageAndExplainsItself) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"--port", "--baud", "--version-text", "--program", "--save", "--link", "--silent",
-          "--delay", "--echo", "--verbose", "--version", "--flood", "--chatter"})
+          "--delay", "--echo", "--verbose", "--version", "--flood", "--chatter", "--read-late"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     // The program's name, however it was started.
     EXPECT_TRUE(help.out.startsWith("Usage: korvu-sim [options]\n")) << help.out.constData();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// What the window keeps of its own in korvu-commander.conf besides the editor's place: read and
+// written here only. An empty file name (a settings folder that must not be used) keeps nothing
+// and reads the defaults.
+namespace CommanderSettings {
+
+// "Schreiben und prüfen": each Write is followed by a read-back and a comparison. Off at first.
+bool CheckWrites(const QString& settingsFile);
+void SetCheckWrites(const QString& settingsFile, bool on);
+
+} // namespace CommanderSettings
