@@ -150,14 +150,18 @@ QList<MovedJump> MovedJumps(const AsmResult& before, const AsmResult& now) {
             2 * index + 1 >= now.program.size())
             continue;
         const int target = quint8(now.program[2 * index + 1]);
-        if (!trusted.contains(target))
+        // Only a jump as the edit found it: a number typed or mended in the edit is meant for
+        // the text as it is now.
+        const int was = jump.stepLabelNumber;
+        if (!trusted.contains(target) || !trusted.contains(was) ||
+            stepBytes(before.program, was) != stepBytes(now.program, index))
             continue;
         const auto to = placeNow.constFind(target);
         if (to != placeNow.cend() && *to == target)
             continue;
-        const QByteArray was = stepBytes(before.program, target);
+        const QByteArray old = stepBytes(before.program, target);
         const QByteArray is = stepBytes(now.program, target);
-        if (to == placeNow.cend() && was == is)
+        if (to == placeNow.cend() && old == is)
             continue; // the step is gone, but its place holds the same step
         const QString pointsTo = is.isEmpty()
                                      ? QStringLiteral("zeigt jetzt hinter den letzten Schritt")
@@ -165,7 +169,7 @@ QList<MovedJump> MovedJumps(const AsmResult& before, const AsmResult& now) {
         moved.append({jump.operand, to == placeNow.cend() ? QByteArray() : hex(quint8(*to)),
                       QStringLiteral("%1 %2 %3, vorher %4")
                           .arg(MnemonicOf(jump.code), QString::fromLatin1(hex(quint8(target))),
-                               pointsTo, StepText(was))});
+                               pointsTo, StepText(old))});
     }
     return moved;
 }

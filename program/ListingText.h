@@ -24,8 +24,9 @@ QByteArray NamedJumps(const QByteArray& source);
 QString StepText(const QByteArray& stepBytes);
 
 // A jump given as a number whose step has moved in an edit: the text had step labels that
-// matched its steps when the edit began, and the step that carried the label the jump names is
-// now elsewhere.
+// matched its steps when the edit began, the jump is still as it was then (its line carries its
+// label, its operand unchanged), and the step that carried the label the jump names is now
+// elsewhere.
 struct MovedJump {
     SourcePlace operand; // the jump's operand in the edited text
     QByteArray keeping;  // the operand that reaches the old step again; empty when it is gone

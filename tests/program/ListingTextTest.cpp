@@ -111,6 +111,17 @@ TEST(MovedJumps, WarnsOfANumberedJumpWhoseStepMovedAndOffersTheOldOne) {
          {"GOTO 06 zeigt jetzt hinter den letzten Schritt, vorher HALT"},
          {""}},
         {"a step inserted after every target", QByteArray(listing) + "HALT\n", {}, {}},
+        // A number typed or mended in the edit is meant for the text as it is.
+        {"the jumps mended after the insertion",
+         QByteArray(listing)
+             .replace("01:  08", "CX 00\n01:  08")
+             .replace("GOTO    06", "GOTO    07")
+             .replace("GOTO    01", "GOTO    02"),
+         {},
+         {}},
+        {"a jump typed in the edit", QByteArray(listing).replace("01:  08", "GOTO 01\n01:  08"),
+         {"GOTO 06 zeigt jetzt auf GOTO 01, vorher HALT", "GOTO 01 zeigt jetzt auf GOTO 01, vorher RCL 01"},
+         {"07", "02"}},
         {"jumps by name follow their step", NamedJumps(listing).replace("s01:\n", "CX\ns01:\n"), {}, {}},
     };
     for (const auto& c : cases) {
