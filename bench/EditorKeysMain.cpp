@@ -46,6 +46,46 @@ double percentile(std::vector<double> values, double share) {
     return values[size_t(share * double(values.size() - 1))];
 }
 
+// Types keys into lines across the text, each key then taken back; prints the figures and
+// returns whether the 95th percentile meets the goal and every key reached the text.
+bool measure(const char* what, const QString& text, int keys) {
+    ProgramEditor editor(text, QString());
+    editor.show();
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    const QString start = editor.Text();
+    int changed = 0;
+    for (int key = 0; key < keys; ++key) {
+        // A comment typed at the end of a line somewhere in the text, then taken back.
+        const int line = (key / 2 * 37) % editor.Edit->document()->blockCount();
+        QTextCursor cursor(editor.Edit->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor.Edit->setTextCursor(cursor);
+        const bool typing = key % 2 == 0;
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_X : Qt::Key_Backspace,
+                        Qt::NoModifier, typing ? QStringLiteral("x") : QString());
+        const QString before = editor.Text();
+        clock.start();
+        QApplication::sendEvent(editor.Edit, &press);
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        changed += editor.Text() != before ? 1 : 0;
+    }
+    const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95),
+                 worst = *std::max_element(ms.begin(), ms.end());
+    std::printf("editor keystroke, %s (%d lines, %lld bytes), %d keys (%d changed the text): "
+                "median %.2f ms, 95%% %.2f ms, worst %.2f ms (goal %.0f ms)\n",
+                what, editor.Edit->document()->blockCount(), qlonglong(text.toUtf8().size()), keys,
+                changed, median, p95, worst, GoalMs);
+    // Every key must have reached the text, or the figures measure nothing.
+    return p95 <= GoalMs && changed == keys && editor.Text() == start;
+}
+
+// As much text as the editor takes: 2000 lines, each a fault with a comment.
+QString faultyTextAtTheLimits() {
+    QString line = QStringLiteral("FOO 00 ; not a step at all, x");
+    return line.append(u'\n').repeated(ListingEdit::MaxLines - 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,29 +94,9 @@ int main(int argc, char** argv) {
     int keys = 400;
     const QStringList arguments = app.arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--keys")); at > 0)
-        keys = std::max(1, arguments.value(at + 1).toInt());
-
-    ProgramEditor editor(commentedListing(), QString());
-    editor.show();
-    std::vector<double> ms;
-    QElapsedTimer clock;
-    for (int key = 0; key < keys; ++key) {
-        // A comment typed at the end of a line somewhere in the text, then taken back.
-        const int line = (key * 37) % editor.Edit->document()->blockCount();
-        QTextCursor cursor(editor.Edit->document()->findBlockByNumber(line));
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        editor.Edit->setTextCursor(cursor);
-        const bool typing = key % 2 == 0;
-        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_X : Qt::Key_Backspace,
-                        Qt::NoModifier, typing ? QStringLiteral("x") : QString());
-        clock.start();
-        QApplication::sendEvent(editor.Edit, &press);
-        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95),
-                 worst = *std::max_element(ms.begin(), ms.end());
-    std::printf("editor keystroke, 100 steps with comments (%d lines), %d keys: median %.2f ms, "
-                "95%% %.2f ms, worst %.2f ms (goal %.0f ms)\n",
-                editor.Edit->document()->blockCount(), keys, median, p95, worst, GoalMs);
-    return p95 <= GoalMs ? 0 : 1;
+        keys = std::max(2, arguments.value(at + 1).toInt());
+    const bool listing = measure("100 steps with comments", commentedListing(), keys);
+    // Not the goal's case: what the limits let through at most.
+    measure("at the limits, every line a fault", faultyTextAtTheLimits(), std::min(keys, 40));
+    return listing ? 0 : 1;
 }
