@@ -64,8 +64,8 @@ bool ListingEdit::takes(const QString& inserted) const {
     const qsizetype ends = selected.count(QChar::ParagraphSeparator);
     const qsizetype bytes = toPlainText().toUtf8().size() - (selected.toUtf8().size() - 2 * ends) +
                             inserted.toUtf8().size();
-    const qsizetype lines = blockCount() - ends + inserted.count(u'\n') +
-                            inserted.count(QChar::ParagraphSeparator);
+    const qsizetype lines =
+        blockCount() - ends + inserted.count(u'\n') + inserted.count(QChar::ParagraphSeparator);
     return bytes <= MaxBytes && lines <= MaxLines;
 }
 

@@ -101,8 +101,8 @@ void ListingHighlighter::highlightBlock(const QString& text) {
         mark(code, Part::Code);
     else if (isMnemonic(code.captured()))
         mark(code, Part::Mnemonic);
-    if (hexCode && (words.size() - k >= 2 ||
-                    (words.size() - k == 1 && isMnemonic(words[k].captured())))) {
+    if (hexCode &&
+        (words.size() - k >= 2 || (words.size() - k == 1 && isMnemonic(words[k].captured())))) {
         if (isMnemonic(words[k].captured()))
             mark(words[k], Part::Mnemonic);
         ++k;

@@ -63,8 +63,8 @@ ProgramEditor::ProgramEditor(const QString& text, const QString& settingsFile, Q
     Findings->setMaximumHeight(QFontMetrics(Findings->font()).lineSpacing() * 5 + 8);
     Findings->hide();
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    NameJumps = Buttons->addButton(QStringLiteral("Sprungziele benennen"),
-                                   QDialogButtonBox::ActionRole);
+    NameJumps =
+        Buttons->addButton(QStringLiteral("Sprungziele benennen"), QDialogButtonBox::ActionRole);
     NameJumps->setAutoDefault(false);
     NameJumps->setToolTip(
         QStringLiteral("GOTO und GOSUB springen zu Namen statt zu Nummern (s03:)"));

@@ -27,8 +27,8 @@ public:
     ~ProgramEditor() override;
 
     ListingEdit* Edit = nullptr;
-    QLabel* Fault = nullptr;        // the fault of the cursor's line, else the first; or why not
-                                    // taken; or a moved jump
+    QLabel* Fault = nullptr;           // the fault of the cursor's line, else the first; or why not
+                                       // taken; or a moved jump
     QPushButton* KeepTarget = nullptr; // "Altes Ziel behalten": the shown jump goes to its old step
     QPushButton* NameJumps = nullptr;  // "Sprungziele benennen": jumps by name, not by number
     QListWidget* Findings = nullptr;   // every fault, moved jump and finding of the check

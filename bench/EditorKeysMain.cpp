@@ -62,8 +62,8 @@ bool measure(const char* what, const QString& text, int keys) {
         cursor.movePosition(QTextCursor::EndOfBlock);
         editor.Edit->setTextCursor(cursor);
         const bool typing = key % 2 == 0;
-        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_X : Qt::Key_Backspace,
-                        Qt::NoModifier, typing ? QStringLiteral("x") : QString());
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        typing ? QStringLiteral("x") : QString());
         const QString before = editor.Text();
         clock.start();
         QApplication::sendEvent(editor.Edit, &press);

@@ -10,7 +10,7 @@ extern const KorvuCommand PortsCommand, FindCommand, ReadCommand, WriteCommand, 
 
 const QList<const KorvuCommand*>& KorvuCommands() {
     static const QList<const KorvuCommand*> commands{
-        &PortsCommand,  &FindCommand, &ReadCommand, &WriteCommand, &DiffCommand, &BackupCommand,
+        &PortsCommand,  &FindCommand, &ReadCommand, &WriteCommand, &DiffCommand,  &BackupCommand,
         &DoctorCommand, &ListCommand, &AsmCommand,  &CheckCommand, &CodesCommand, &HelpCommand,
     };
     return commands;

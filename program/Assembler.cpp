@@ -120,7 +120,8 @@ AsmResult Assemble(const QByteArray& source) {
     int steps = 0;
     std::optional<AsmDiagnostic> openLoneByte; // a lone byte that a later step would follow
     QHash<QByteArray, NameDefinition> names;
-    QList<std::pair<QByteArray, SourcePlace>> waiting; // names alone on their lines, for the next step
+    QList<std::pair<QByteArray, SourcePlace>>
+        waiting; // names alone on their lines, for the next step
     QList<NameUse> uses;
     const QList<QByteArray> lines = source.split('\n');
     for (qsizetype index = 0; index < lines.size(); ++index) {

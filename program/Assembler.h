@@ -29,13 +29,13 @@ struct SourcePlace {
 
 // One step as its source line gives it.
 struct AsmStep {
-    SourcePlace place;                  // the line, and its first word
-    SourcePlace stepLabel;              // its "NN:" label; column 0 without one
-    int stepLabelNumber = -1;           // the number that label gives
+    SourcePlace place;        // the line, and its first word
+    SourcePlace stepLabel;    // its "NN:" label; column 0 without one
+    int stepLabelNumber = -1; // the number that label gives
     quint8 code = 0;
-    SourcePlace operand;                // column 0 where the operand is left out
-    QByteArray operandLabel;            // the name a jump gives as its operand, else empty
-    QList<QByteArray> names;            // the name labels that name this step
+    SourcePlace operand;     // column 0 where the operand is left out
+    QByteArray operandLabel; // the name a jump gives as its operand, else empty
+    QList<QByteArray> names; // the name labels that name this step
 };
 
 struct AsmResult {

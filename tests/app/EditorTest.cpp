@@ -286,14 +286,16 @@ TEST_F(EditorFixture, AJumpWhoseStepMovedIsNamedAndKeptInOneClick) {
     ASSERT_EQ(kept.steps.size(), 4);
     for (qsizetype step = 0; step < kept.steps.size(); ++step) {
         EXPECT_EQ(kept.steps[step].stepLabelNumber, step);
-        EXPECT_TRUE(page.contains(QString::fromLatin1(StepLabel(int(step)) + "  " +
-                                                      StrToHex(taken.mid(2 * step, 1)))))
+        EXPECT_TRUE(page.contains(
+            QString::fromLatin1(StepLabel(int(step)) + "  " + StrToHex(taken.mid(2 * step, 1)))))
             << step;
     }
     // With labels, as korvu list --labels names them, comments and all.
     GridAction(*form, "Copy listing with labels")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(),
-              QByteArray(renumbered).replace("02:  08", "s02:\n02:  08").replace("GOTO    02", "GOTO    s02"));
+              QByteArray(renumbered)
+                  .replace("02:  08", "s02:\n02:  08")
+                  .replace("GOTO    02", "GOTO    s02"));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -358,7 +360,8 @@ TEST_F(EditorFixture, AFaultyTextIsMarkedAndCannotBeTaken) {
         // On a faulty line, its own fault is named.
         replaceText(editor, "STO 5\n; fine\nRCL 1\n");
         editor.Edit->setTextCursor(QTextCursor(editor.Edit->document()->findBlockByNumber(2)));
-        EXPECT_EQ(editor.Fault->text(), "Line 3, column 5: bad operand '1' (two hex digits expected)");
+        EXPECT_EQ(editor.Fault->text(),
+                  "Line 3, column 5: bad operand '1' (two hex digits expected)");
         // Mended, the marks and the fault go.
         replaceText(editor, "STO 05\nHALT 00\n");
         EXPECT_EQ(editor.Fault->text(), "");
@@ -396,9 +399,9 @@ TEST_F(EditorFixture, CtrlReturnReplacesTheProgramAndItsTextIsKept) {
     EXPECT_EQ(contentOf(files.filePath("saved.kvu")).toHex(), CommentedProgram.toHex());
 
     edit([](ProgramEditor& editor) {
-        EXPECT_EQ(editor.Text().toUtf8(), QByteArray(Commented)
-                                              .replace("\n1 ", "\n01:  1 ")
-                                              .replace("\nHALT", "\n02:  HALT"));
+        EXPECT_EQ(
+            editor.Text().toUtf8(),
+            QByteArray(Commented).replace("\n1 ", "\n01:  1 ").replace("\nHALT", "\n02:  HALT"));
         editor.Edit->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor.Edit, "; checked");
         // OK takes it as Ctrl+Return does.
@@ -480,7 +483,10 @@ TEST(ListingHighlighter, ColoursEachPartOfAStep) {
         {"0E  --", {{"0E", Part::Code}, {"--", Part::Operand}}},
         {"FOO 5 ;x", {{"FOO", std::nullopt}, {"5", std::nullopt}, {";x", Part::Comment}}},
         {"03: loop: RCL 01",
-         {{"03:", Part::Label}, {"loop:", Part::Name}, {"RCL", Part::Mnemonic}, {"01", Part::Operand}}},
+         {{"03:", Part::Label},
+          {"loop:", Part::Name},
+          {"RCL", Part::Mnemonic},
+          {"01", Part::Operand}}},
         {"GOTO done ; x", {{"GOTO", Part::Mnemonic}, {"done", Part::Name}}},
         {"STO done", {{"STO", Part::Mnemonic}, {"done", std::nullopt}}},
         {"0E  HALT", {{"0E", Part::Code}, {"HALT", Part::Mnemonic}}},

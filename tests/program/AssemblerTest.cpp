@@ -68,7 +68,8 @@ TEST(Assembler, AcceptsMnemonicsCodesListingLinesAndComments) {
         {"; a comment\n\n \t\r\n\tRCL\t01\r\nHALT 00;done\n", bytes({0x08, 0x01, 0x0E, 0x00})},
         {"STO 05\n- --", bytes({0x07, 0x05, 0x02})},
         // An operand of 00 may be left out, after a mnemonic or a hex code and its name.
-        {"HALT\nSTO ; store\n0E\n0E HALT\n30 0", bytes({0x0E, 0, 0x07, 0, 0x0E, 0, 0x0E, 0, 0x30, 0})},
+        {"HALT\nSTO ; store\n0E\n0E HALT\n30 0",
+         bytes({0x0E, 0, 0x07, 0, 0x0E, 0, 0x0E, 0, 0x30, 0})},
         // Name labels: alone on a line or before their step, after a step label; jumps take them.
         {"start: CX\nloop:\n  RCL 01 ; count\n03: Done_2: HALT\nGOTO loop\n0B GOSUB Done_2\n"
          "0A start\nGOTO 01",
@@ -95,8 +96,10 @@ TEST(Assembler, NamesLineColumnAndCauseOfEachError) {
         {"RCL 100", {{1, 5, "bad operand '100' (two hex digits expected)"}}},
         {"07 RCL", {{1, 4, "'RCL' is not the mnemonic of code 07 (STO)"}}},
         {"12 STO", {{1, 4, "code 12 has no mnemonic, found 'STO'"}}},
-        {"STO loop", {{1, 5, "bad operand 'loop' (two hex digits expected; only GOTO and GOSUB "
-                              "take a label)"}}},
+        {"STO loop",
+         {{1, 5,
+           "bad operand 'loop' (two hex digits expected; only GOTO and GOSUB "
+           "take a label)"}}},
         {"12:", {{1, 4, "missing code after step label"}}},
         {"STO 05 06", {{1, 8, "unexpected '06'"}}},
         {"07 RCL 05", {{1, 4, "'RCL' is not the mnemonic of code 07 (STO)"}}},

@@ -1,6 +1,6 @@
+#include "ListingText.h"
 #include "Assembler.h"
 #include "Listing.h"
-#include "ListingText.h"
 #include "PrintableBytes.h"
 #include "ProgramCheck.h"
 
@@ -101,13 +101,15 @@ TEST(MovedJumps, WarnsOfANumberedJumpWhoseStepMovedAndOffersTheOldOne) {
         {"unchanged", listing, {}, {}},
         {"a step inserted before the loop",
          QByteArray(listing).replace("01:  08", "CX 00\n01:  08"),
-         {"GOTO 06 zeigt jetzt auf GOTO 01, vorher HALT", "GOTO 01 zeigt jetzt auf CX, vorher RCL 01"},
+         {"GOTO 06 zeigt jetzt auf GOTO 01, vorher HALT",
+          "GOTO 01 zeigt jetzt auf CX, vorher RCL 01"},
          {"07", "02"}},
         {"the step a jump went to removed, another in its place",
          QByteArray(listing).replace("06:  0E  HALT    00\n", "RCL 02\n"),
          {"GOTO 06 zeigt jetzt auf RCL 02, vorher HALT"},
          {""}},
-        {"the last step removed", QByteArray(listing).replace("06:  0E  HALT    00\n", ""),
+        {"the last step removed",
+         QByteArray(listing).replace("06:  0E  HALT    00\n", ""),
          {"GOTO 06 zeigt jetzt hinter den letzten Schritt, vorher HALT"},
          {""}},
         {"a step inserted after every target", QByteArray(listing) + "HALT\n", {}, {}},
@@ -119,10 +121,15 @@ TEST(MovedJumps, WarnsOfANumberedJumpWhoseStepMovedAndOffersTheOldOne) {
              .replace("GOTO    01", "GOTO    02"),
          {},
          {}},
-        {"a jump typed in the edit", QByteArray(listing).replace("01:  08", "GOTO 01\n01:  08"),
-         {"GOTO 06 zeigt jetzt auf GOTO 01, vorher HALT", "GOTO 01 zeigt jetzt auf GOTO 01, vorher RCL 01"},
+        {"a jump typed in the edit",
+         QByteArray(listing).replace("01:  08", "GOTO 01\n01:  08"),
+         {"GOTO 06 zeigt jetzt auf GOTO 01, vorher HALT",
+          "GOTO 01 zeigt jetzt auf GOTO 01, vorher RCL 01"},
          {"07", "02"}},
-        {"jumps by name follow their step", NamedJumps(listing).replace("s01:\n", "CX\ns01:\n"), {}, {}},
+        {"jumps by name follow their step",
+         NamedJumps(listing).replace("s01:\n", "CX\ns01:\n"),
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,8 +149,9 @@ TEST(MovedJumps, WarnsOfANumberedJumpWhoseStepMovedAndOffersTheOldOne) {
     ASSERT_EQ(moved.size(), 2);
     EXPECT_EQ(moved[1].operand, (SourcePlace{7, 18, 20}));
     // Labels that never matched their steps tell nothing.
-    EXPECT_TRUE(MovedJumps(Assemble("05: HALT\n06: GOTO 00\n"), Assemble("CX\n05: HALT\n06: GOTO 00\n"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        MovedJumps(Assemble("05: HALT\n06: GOTO 00\n"), Assemble("CX\n05: HALT\n06: GOTO 00\n"))
+            .isEmpty());
 }
 
 TEST(CheckProgram, NamesEachStepTheCodeTableFindsAmiss) {
@@ -153,7 +161,8 @@ TEST(CheckProgram, NamesEachStepTheCodeTableFindsAmiss) {
     } cases[] = {
         {Countdown, {}},
         {QByteArray(), {}},
-        {bytes({0x0A, 0x02, 0x0B, 0x01}), {"00: GOTO 02 goes to step 2, beyond the last step (01)"}},
+        {bytes({0x0A, 0x02, 0x0B, 0x01}),
+         {"00: GOTO 02 goes to step 2, beyond the last step (01)"}},
         {bytes({0x0B, 0x14, 0x12, 0x00, 0x0E}),
          {"00: GOSUB 14 goes to step 20, beyond the last step (02)", "01: code 12 has no mnemonic",
           "02: the program ends with a lone code byte (0E): its operand is missing"}},
