@@ -110,3 +110,15 @@ QStringList CommandNames() {
         names << QString::fromLatin1(command->name);
     return names;
 }
+
+QString NamedStepsExample() {
+    return QStringLiteral("  ; a loop and its way out, by name\n"
+                          "  loop:  RCL 01\n"
+                          "         X=0\n"
+                          "         GOTO done\n"
+                          "         1\n"
+                          "         -\n"
+                          "         STO 01\n"
+                          "         GOTO loop\n"
+                          "  done:  HALT\n");
+}

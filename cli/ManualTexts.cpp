@@ -40,16 +40,7 @@ the name in place of the step's number (operands are hex, step labels decimal, a
 goes on pointing to the same place when a step is inserted before it; a name moves with its
 step). "korvu list --labels" names every step a jump goes to:
 
-  ; a loop and its way out, by name
-  loop:  RCL 01
-         X=0
-         GOTO done
-         1
-         -
-         STO 01
-         GOTO loop
-  done:  HALT
-
+%2
 "korvu asm" describes each column and each error; "korvu check" finds jumps beyond the last
 step, codes without a mnemonic and a lone last byte.
 
@@ -162,7 +153,8 @@ QString ManualText(const QString& topic) {
         return QString::fromUtf8(Codes) + indented(CodeTable().toUtf8());
     if (topic == u"formats")
         return QString::fromUtf8(Formats).arg(
-            indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))));
+            indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))),
+            NamedStepsExample());
     if (topic == u"environment")
         return QStringLiteral("  KORVU_PORT\n") +
                Refilled(Indent,

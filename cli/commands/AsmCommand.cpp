@@ -3,6 +3,7 @@
 #include "CommandFiles.h"
 #include "CommandOptions.h"
 #include "Console.h"
+#include "HelpTexts.h"
 #include "KorvuCommand.h"
 
 namespace {
@@ -66,16 +67,7 @@ Assembles SOURCE.txt into the program file FILE.kvu. One step per line:
 Operands are hex and step labels decimal: "GOTO 10" goes to step 16. A name does not change
 when steps are inserted or removed:
 
-  ; a loop and its way out, by name
-  loop:  RCL 01
-         X=0
-         GOTO done
-         1
-         -
-         STO 01
-         GOTO loop
-  done:  HALT
-
+%1
 At most 100 steps. Each error is reported as SOURCE.txt:LINE:COLUMN: message (the column
 counts bytes; words are shown as written, bytes that are no UTF-8 as \xC4) and nothing is
 written (exit 7): an unknown word, a bad operand, a name used but never given or given twice.
@@ -96,6 +88,6 @@ extern const KorvuCommand AsmCommand{
     .fewest = 1,
     .usage = Usage,
     .listed = {{"asm SOURCE.txt -o FILE.kvu", "assemble a listing into a program file"}},
-    .help = QString::fromUtf8(Help),
+    .help = QString::fromUtf8(Help).arg(NamedStepsExample()),
     .run = run,
 };
