@@ -180,7 +180,8 @@ TEST_F(EditorFixture, CompletionOffersTheMnemonicsThatBeginWithAWord) {
         ASSERT_TRUE(offer->isVisible());
         QTest::keyClick(offer, Qt::Key_Tab);
         EXPECT_FALSE(offer->isVisible());
-        EXPECT_TRUE(editor.Edit->hasFocus());
+        // The dialog's focus, whether or not the window is active at this moment.
+        EXPECT_EQ(editor.focusWidget(), editor.Edit);
         EXPECT_EQ(editor.Text(), "STO 05\nGOTO 01 ; st\nRCL");
     });
 }
