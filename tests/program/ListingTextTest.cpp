@@ -3,21 +3,15 @@
 #include "Listing.h"
 #include "PrintableBytes.h"
 #include "ProgramCheck.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
-
 // 00 CX, 01 loop: RCL 01, 02 X=0, 03 GOTO 06, 04 - , 05 GOTO 01, 06 HALT
 const QByteArray Countdown =
-    bytes({0x0F, 0, 0x08, 0x01, 0x4B, 0, 0x0A, 0x06, 0x02, 0, 0x0A, 0x01, 0x0E, 0});
+    bytesOf({0x0F, 0, 0x08, 0x01, 0x4B, 0, 0x0A, 0x06, 0x02, 0, 0x0A, 0x01, 0x0E, 0});
 
 } // namespace
 
@@ -59,8 +53,8 @@ TEST(NamedJumps, NamesEachTargetAndAssemblesToTheSameBytes) {
     edited.replace("s01:\n", "     CX\ns01:\n");
     const AsmResult back = Assemble(Renumbered(edited));
     ASSERT_TRUE(back.diagnostics.isEmpty());
-    EXPECT_EQ(back.program.toHex(' '), bytes({0x0F, 0, 0x0F, 0, 0x08, 0x01, 0x4B, 0, 0x0A, 0x07,
-                                              0x02, 0, 0x0A, 0x02, 0x0E, 0})
+    EXPECT_EQ(back.program.toHex(' '), bytesOf({0x0F, 0, 0x0F, 0, 0x08, 0x01, 0x4B, 0, 0x0A, 0x07,
+                                                0x02, 0, 0x0A, 0x02, 0x0E, 0})
                                            .toHex(' '));
 
     const struct {
@@ -82,7 +76,7 @@ TEST(NamedJumps, NamesEachTargetAndAssemblesToTheSameBytes) {
     for (int first = 0; first < 256; first += 100) {
         QByteArray program;
         for (int code = first; code < qMin(first + 100, 256); ++code)
-            program += bytes({code % 2 ? 0x0A : 0x0B, code % 100});
+            program += bytesOf({code % 2 ? 0x0A : 0x0B, code % 100});
         const AsmResult result = Assemble(NamedJumps(ListingOf(program)));
         ASSERT_TRUE(result.diagnostics.isEmpty());
         EXPECT_EQ(result.program, program);
@@ -161,16 +155,16 @@ TEST(CheckProgram, NamesEachStepTheCodeTableFindsAmiss) {
     } cases[] = {
         {Countdown, {}},
         {QByteArray(), {}},
-        {bytes({0x0A, 0x02, 0x0B, 0x01}),
+        {bytesOf({0x0A, 0x02, 0x0B, 0x01}),
          {"00: GOTO 02 goes to step 2, beyond the last step (01)"}},
-        {bytes({0x0B, 0x14, 0x12, 0x00, 0x0E}),
+        {bytesOf({0x0B, 0x14, 0x12, 0x00, 0x0E}),
          {"00: GOSUB 14 goes to step 20, beyond the last step (02)", "01: code 12 has no mnemonic",
           "02: the program ends with a lone code byte (0E): its operand is missing"}},
-        {bytes({0x0E, 0x00, 0x81}),
+        {bytesOf({0x0E, 0x00, 0x81}),
          {"01: code 81 has no mnemonic",
           "01: the program ends with a lone code byte (81): its operand is missing"}},
         // A jump to the lone byte is a jump within the program.
-        {bytes({0x0A, 0x01, 0x0E}),
+        {bytesOf({0x0A, 0x01, 0x0E}),
          {"01: the program ends with a lone code byte (0E): its operand is missing"}},
     };
     for (const auto& c : cases) {
