@@ -53,8 +53,9 @@ Save, Load, Clear, ASM and HEX:
   ASM         shows the Code column as the calculator's mnemonics; the button then reads HEX,
               which shows the codes in hex again.
 
-The grid's context menu copies the program as a listing (Ctrl+C, the selected steps or all),
-takes a listing from the clipboard (Ctrl+V), saves it as a text file or prints it (Ctrl+P).
+The grid's context menu copies the program as a listing (Ctrl+C, the selected steps or all;
+"Copy listing with labels" names the steps jumps go to, as "korvu list --labels" does), takes
+a listing from the clipboard (Ctrl+V), saves it as a text file or prints it (Ctrl+P).
 Listings are the text "korvu list" prints and "korvu asm" reads. A program file or a listing
 dropped on the window is loaded as Load would load it. Ctrl+Q closes the window, as its close
 box does; the port settings are written to terminal.ini then.
@@ -68,12 +69,17 @@ Closing the window asks "Programm speichern?" while the program came from a past
 listing or the editor and has been neither saved nor written since; a stop signal closes without asking.
 
 "Bearbeiten..." in the context menu (Ctrl+E) opens the program as its listing in the dialog
-"Programm bearbeiten": mnemonics are offered as they are typed, each faulty line is marked,
-and the fault of the cursor's line, or else the first, is named below the text as "korvu asm"
-words it. Ctrl+Return or OK replaces the
-program with the text's steps; a text that does not assemble or holds no step cannot be taken.
-Escape changes nothing. The text, comments and all, is kept with the program for the next edit
-and for Copy listing and Save listing as, until the program changes by other means. The
+"Programm bearbeiten": mnemonics are offered as they are typed (Return or Tab takes the offer),
+each faulty line is marked, and the fault of the cursor's line, or else the first, is named
+below the text as "korvu asm" words it. Steps may be named ("loop:") and GOTO and GOSUB may
+jump to names; "Sprungziele benennen" names every step a jump goes to. A list names every
+fault, what "korvu check" finds, and every jump given as a number whose step moved in the
+edit, with "Altes Ziel behalten" to keep its old step. Ctrl+Return or OK replaces the program
+with the text's steps; a text that does not assemble or holds no step cannot be taken. Escape
+and Cancel change nothing, and ask "Änderungen verwerfen?" first when the text was changed. A
+paste or drop beyond 64 KiB or 2000 lines is refused with a notice. The text is taken
+renumbered and kept with the program, comments and all, for the next edit and for Copy listing
+and Save listing as, until the program changes by other means. The
 dialog's size and place are kept in korvu-commander.conf beside terminal.ini.
 
 Ctrl+L, or "Leitungsprotokoll..." in the grid's context menu, opens the journal of the line, a

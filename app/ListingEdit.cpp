@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
@@ -47,6 +48,33 @@ ListingEdit::ListingEdit(QWidget* parent) : QPlainTextEdit(parent) {
 void ListingEdit::focusInEvent(QFocusEvent* event) {
     m_completer->setWidget(this);
     QPlainTextEdit::focusInEvent(event);
+}
+
+// While the offer is open, Tab takes it instead of moving on to the buttons.
+bool ListingEdit::focusNextPrevChild(bool next) {
+    if (m_completer->popup()->isVisible())
+        return false;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}
+
+bool ListingEdit::takes(const QString& inserted) const {
+    // The selection's line ends read as paragraph separators: three UTF-8 bytes, where the
+    // text's "\n" is one.
+    const QString selected = textCursor().selectedText();
+    const qsizetype ends = selected.count(QChar::ParagraphSeparator);
+    const qsizetype bytes = toPlainText().toUtf8().size() - (selected.toUtf8().size() - 2 * ends) +
+                            inserted.toUtf8().size();
+    const qsizetype lines =
+        blockCount() - ends + inserted.count(u'\n') + inserted.count(QChar::ParagraphSeparator);
+    return bytes <= MaxBytes && lines <= MaxLines;
+}
+
+void ListingEdit::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText() && !takes(source->text())) {
+        emit tooLarge();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 QString ListingEdit::wordBeforeCursor() const {
@@ -92,6 +120,11 @@ void ListingEdit::keyPressEvent(QKeyEvent* event) {
         default:
             break;
         }
+    }
+    if ((enter || (!event->text().isEmpty() && event->text().front().isPrint())) &&
+        !takes(enter ? QStringLiteral("\n") : event->text())) {
+        emit tooLarge();
+        return;
     }
     QPlainTextEdit::keyPressEvent(event);
     // Only what changes the word looks for an offer anew.

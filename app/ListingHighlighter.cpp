@@ -24,6 +24,18 @@ bool isStepLabel(const QString& word) {
     return label.match(word).hasMatch();
 }
 
+// A name label without its colon, or a name a jump gives.
+bool isName(const QString& word) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    return name.match(word).hasMatch();
+}
+
+// GOTO and GOSUB, by name or code: the operands that may be names.
+bool isJump(const QString& code) {
+    return code == u"GOTO" || code == u"GOSUB" || code.compare(u"0A", Qt::CaseInsensitive) == 0 ||
+           code.compare(u"0B", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ListingHighlighter::ListingHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
@@ -33,6 +45,10 @@ QTextCharFormat ListingHighlighter::FormatOf(Part part) {
     switch (part) {
     case Part::Label:
         format.setForeground(QColor(0x70, 0x70, 0x70));
+        break;
+    case Part::Name:
+        format.setForeground(QColor(0x00, 0x6d, 0x77));
+        format.setFontUnderline(true);
         break;
     case Part::Code:
         format.setForeground(QColor(0x00, 0x3e, 0xa8));
@@ -52,8 +68,8 @@ QTextCharFormat ListingHighlighter::FormatOf(Part part) {
     return format;
 }
 
-// The words take their parts in the order the assembler reads them: [label] code [mnemonic]
-// operand, where the mnemonic column follows a hex code only.
+// The words take their parts in the order the assembler reads them: [labels] code [mnemonic]
+// [operand], where the mnemonic column follows a hex code only.
 void ListingHighlighter::highlightBlock(const QString& text) {
     const qsizetype comment = text.indexOf(u';');
     const qsizetype end = comment < 0 ? text.size() : comment;
@@ -64,29 +80,38 @@ void ListingHighlighter::highlightBlock(const QString& text) {
     QList<QRegularExpressionMatch> words;
     for (auto it = word.globalMatch(text.left(end)); it.hasNext();)
         words << it.next();
-    qsizetype k = 0;
-    if (k < words.size() && isStepLabel(words[k].captured())) {
-        setFormat(int(words[k].capturedStart()), int(words[k].capturedLength()),
-                  FormatOf(Part::Label));
-        ++k;
-    }
-    if (k == words.size())
-        return;
     const auto mark = [this](const QRegularExpressionMatch& w, Part part) {
         setFormat(int(w.capturedStart()), int(w.capturedLength()), FormatOf(part));
     };
+    qsizetype k = 0;
+    for (; k < words.size() && words[k].captured().endsWith(u':'); ++k) {
+        const QString label = words[k].captured();
+        if (isStepLabel(label))
+            mark(words[k], Part::Label);
+        else if (isName(label.chopped(1)))
+            mark(words[k], Part::Name);
+        else
+            break;
+    }
+    if (k == words.size())
+        return;
     const QRegularExpressionMatch& code = words[k++];
     const bool hexCode = isHexPair(code.captured());
     if (hexCode)
         mark(code, Part::Code);
     else if (isMnemonic(code.captured()))
         mark(code, Part::Mnemonic);
-    if (hexCode && words.size() - k >= 2) {
+    if (hexCode &&
+        (words.size() - k >= 2 || (words.size() - k == 1 && isMnemonic(words[k].captured())))) {
         if (isMnemonic(words[k].captured()))
             mark(words[k], Part::Mnemonic);
         ++k;
     }
-    if (k < words.size() &&
-        (isHexPair(words[k].captured()) || words[k].captured() == QLatin1String(LoneByteMark)))
+    if (k == words.size())
+        return;
+    const QString operand = words[k].captured();
+    if (isHexPair(operand) || operand == QLatin1String(LoneByteMark))
         mark(words[k], Part::Operand);
+    else if (isName(operand) && isJump(code.captured()))
+        mark(words[k], Part::Name);
 }

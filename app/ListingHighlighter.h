@@ -3,12 +3,12 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
-// Colours a listing as the assembler reads it: step labels, codes, mnemonics, operands and
-// comments each in their own colour; words it cannot place stay plain.
+// Colours a listing as the assembler reads it: step labels, names, codes, mnemonics, operands
+// and comments each in their own colour; words it cannot place stay plain.
 class ListingHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    enum class Part { Label, Code, Mnemonic, Operand, Comment };
+    enum class Part { Label, Name, Code, Mnemonic, Operand, Comment };
 
     explicit ListingHighlighter(QTextDocument* document);
 

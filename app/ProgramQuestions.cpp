@@ -20,3 +20,8 @@ CloseChoice AskSaveBeforeClose() {
         return CloseChoice::Cancel;
     }
 }
+
+bool AskDiscardEdits() {
+    return AskBox(TApplication::Title, DiscardEditsQuestion, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}

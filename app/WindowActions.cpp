@@ -11,6 +11,7 @@
 #include "LinkCommands.h"
 #include "Listing.h"
 #include "ListingPrint.h"
+#include "ListingText.h"
 #include "PrintableBytes.h"
 #include "ProgramEditor.h"
 #include "ProgramFiles.h"
@@ -98,6 +99,8 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
 
     CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
     CopyAction->setShortcut(QKeySequence::Copy);
+    CopyLabelsAction = addGridAction(QStringLiteral("Copy listing with labels"),
+                                     &WindowActions::CopyListingWithLabels);
     PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
     PasteAction->setShortcut(QKeySequence::Paste);
     SaveListingAction =
@@ -206,6 +209,13 @@ void WindowActions::CopyListing() {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
 }
 
+void WindowActions::CopyListingWithLabels() {
+    QByteArray program;
+    if (!textProgram(&program))
+        return;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(NamedJumps(listingOf(program))));
+}
+
 void WindowActions::PasteListing() {
     const QString text = QGuiApplication::clipboard()->text();
     // As an editor would have stored it in a file for korvu asm.
@@ -277,10 +287,7 @@ void WindowActions::EditProgram() {
     m_form.Values.RxCount = quint16(editor.Program().size());
     m_form.ReplaceProgram(editor.Program(), ProgramOrigin::Text);
     m_editedProgram = editor.Program();
-    m_editedText = editor.Text().toUtf8();
-    // A last line without its line end, as a text file has it.
-    if (!m_editedText.endsWith('\n'))
-        m_editedText += '\n';
+    m_editedText = editor.TakenText();
 }
 
 void WindowActions::SavePdfAs() {

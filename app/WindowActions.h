@@ -30,6 +30,7 @@ public:
     QAction* UndoAction = nullptr;        // "Rückgängig", Ctrl+Z
     QAction* RedoAction = nullptr;        // "Wiederholen", Ctrl+Shift+Z and Ctrl+Y
     QAction* CopyAction = nullptr;        // "Copy listing", Ctrl+C
+    QAction* CopyLabelsAction = nullptr;  // "Copy listing with labels"
     QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
     QAction* SaveListingAction = nullptr; // "Save listing as..."
     QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
@@ -49,6 +50,8 @@ public:
     void RedoProgram();
     // The selected steps, or the whole program when no more than one cell is selected.
     void CopyListing();
+    // The whole program, every step a jump goes to named and the jumps by name.
+    void CopyListingWithLabels();
     // A listing assembled as korvu asm does becomes the program as a Load makes it; a text
     // without a step changes nothing.
     void PasteListing();

@@ -10,5 +10,6 @@ enum class ExitCode : int {
     PortError = 4,       // the serial port could not be opened or failed
     CalculatorError = 5, // the calculator was silent, sent nothing or sent too much
     VerifyMismatch = 6,  // the program read back differs from the one written
+    CheckFindings = 6,   // check found something amiss in a program
     BadProgram = 7,      // an assembler source with errors, or a program of more than 200 bytes
 };

@@ -44,7 +44,7 @@ Exit status:
   5  the calculator did not answer, sent no program or more than 200 bytes, or the line
      answers as no calculator does: an echo of what was sent, no text (a wrong baud rate),
      or bytes sent without being asked (a GPS, a modem)
-  6  the programs differ: diff, and write --verify or read --verify
+  6  the programs differ: diff, and write --verify or read --verify; check found something
   7  an assembler source with errors, or a program the line or the calculator cannot take
 
 Messages go to stderr. On a terminal, transfers show their progress on stdout.
@@ -109,4 +109,16 @@ QStringList CommandNames() {
     for (const KorvuCommand* command : KorvuCommands())
         names << QString::fromLatin1(command->name);
     return names;
+}
+
+QString NamedStepsExample() {
+    return QStringLiteral("  ; a loop and its way out, by name\n"
+                          "  loop:  RCL 01\n"
+                          "         X=0\n"
+                          "         GOTO done\n"
+                          "         1\n"
+                          "         -\n"
+                          "         STO 01\n"
+                          "         GOTO loop\n"
+                          "  done:  HALT\n");
 }

@@ -14,3 +14,7 @@ QStringList CommandNames();
 // The words filled anew into lines of at most width characters: the first after lead, the
 // others after indent blanks.
 QString Refilled(const QString& lead, const QString& words, qsizetype width, qsizetype indent);
+
+// A source that names its steps, indented two blanks a line: the one example of names that
+// "korvu help asm" and the manual's section on listings show.
+QString NamedStepsExample();

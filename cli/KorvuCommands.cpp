@@ -6,12 +6,12 @@
 // and its place in the list, which is the main help's order. Naming them here is also what
 // links their files in from the static library.
 extern const KorvuCommand PortsCommand, FindCommand, ReadCommand, WriteCommand, DiffCommand,
-    BackupCommand, DoctorCommand, ListCommand, AsmCommand, CodesCommand, HelpCommand;
+    BackupCommand, DoctorCommand, ListCommand, AsmCommand, CheckCommand, CodesCommand, HelpCommand;
 
 const QList<const KorvuCommand*>& KorvuCommands() {
     static const QList<const KorvuCommand*> commands{
-        &PortsCommand,  &FindCommand, &ReadCommand, &WriteCommand, &DiffCommand, &BackupCommand,
-        &DoctorCommand, &ListCommand, &AsmCommand,  &CodesCommand, &HelpCommand,
+        &PortsCommand,  &FindCommand, &ReadCommand, &WriteCommand, &DiffCommand,  &BackupCommand,
+        &DoctorCommand, &ListCommand, &AsmCommand,  &CheckCommand, &CodesCommand, &HelpCommand,
     };
     return commands;
 }

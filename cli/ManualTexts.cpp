@@ -22,18 +22,27 @@ the examples, nine steps, lists as:
 %1
 The step numbers are only for the reader: asm skips them, and so steps may be inserted or
 removed in a listing without renumbering the rest. Comments after ";" and blank lines are
-ignored, so a source may explain itself:
+ignored, so a source may explain itself, and an operand of 00 may be left out:
 
   ; degrees Celsius in X to Fahrenheit
-  ENTER 00
-  1     00        ; X * 1.8 + 32
-  .     00
-  8     00
-  *     00
-  3     00
-  2     00
-  +     00
-  HALT  00
+  ENTER
+  1           ; X * 1.8 + 32
+  .
+  8
+  *
+  3
+  2
+  +
+  HALT
+
+A step may have a name, "name:" before it or on the line above, and GOTO and GOSUB may jump to
+the name in place of the step's number (operands are hex, step labels decimal, and a number
+goes on pointing to the same place when a step is inserted before it; a name moves with its
+step). "korvu list --labels" names every step a jump goes to:
+
+%2
+"korvu asm" describes each column and each error; "korvu check" finds jumps beyond the last
+step, codes without a mnemonic and a lone last byte.
 
 A listing given where a program file is expected (write, diff) is refused with exit status 7:
 assemble it first. Listings are plain UTF-8 text; program files are bytes and do not survive
@@ -146,7 +155,8 @@ QString ManualText(const QString& topic) {
         return QString::fromUtf8(Codes) + indented(CodeTable().toUtf8());
     if (topic == u"formats")
         return QString::fromUtf8(Formats).arg(
-            indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))));
+            indented(ListingOf(QByteArray(Fahrenheit, sizeof Fahrenheit - 1))),
+            NamedStepsExample());
     if (topic == u"environment")
         return QStringLiteral("  KORVU_PORT\n") +
                Refilled(Indent,

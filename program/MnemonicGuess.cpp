@@ -3,14 +3,19 @@
 #include "MnemonicTable.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
+
+// Words longer than any name are no slip of one.
+constexpr qsizetype LongestWord = 16;
+// No name is longer than this.
+constexpr qsizetype LongestName = 6;
 
 // Edits to turn a into b, each an insertion, deletion, change or swap of neighbours.
 int slips(const QByteArray& a, const QByteArray& b) {
     const qsizetype n = a.size(), m = b.size();
-    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+    Q_ASSERT(n <= LongestWord && m <= LongestName);
+    int d[LongestWord + 1][LongestName + 1];
     for (qsizetype i = 0; i <= n; ++i)
         d[i][0] = int(i);
     for (qsizetype j = 0; j <= m; ++j)
@@ -26,8 +31,21 @@ int slips(const QByteArray& a, const QByteArray& b) {
     return d[n][m];
 }
 
-// Words longer than any name are no slip of one.
-constexpr qsizetype LongestWord = 16;
+// Every name once, with its upper-case form, made once: a text with many unknown words asks for
+// each of them.
+struct FoldedName {
+    QString name;
+    QByteArray folded;
+};
+const QList<FoldedName>& foldedNames() {
+    static const QList<FoldedName> names = [] {
+        QList<FoldedName> list;
+        for (const QString& name : MnemonicNames())
+            list.append({name, name.toLatin1().toUpper()});
+        return list;
+    }();
+    return names;
+}
 
 } // namespace
 
@@ -35,18 +53,18 @@ QStringList MnemonicsMeant(const QByteArray& word) {
     if (word.isEmpty() || word.size() > LongestWord)
         return {};
     const QByteArray folded = word.toUpper();
-    const QStringList names = MnemonicNames();
-    for (const QString& name : names) {
-        if (name.toLatin1().toUpper() == folded)
-            return {name};
+    const QList<FoldedName>& names = foldedNames();
+    for (const FoldedName& name : names) {
+        if (name.folded == folded)
+            return {name.name};
     }
     const int allowed = word.size() > 4 ? 2 : 1;
     int best = allowed + 1;
     QStringList guesses;
-    for (const QString& name : names) {
-        if (name.size() < 2)
+    for (const FoldedName& name : names) {
+        if (name.folded.size() < 2)
             continue;
-        const int distance = slips(folded, name.toLatin1().toUpper());
+        const int distance = slips(folded, name.folded);
         // A slip leaves something of the word: "X" is no slip of "CX".
         if (distance > allowed || distance > best || distance >= word.size())
             continue;
@@ -54,7 +72,7 @@ QStringList MnemonicsMeant(const QByteArray& word) {
             best = distance;
             guesses.clear();
         }
-        guesses << name;
+        guesses << name.name;
     }
     return guesses;
 }

@@ -7,3 +7,8 @@
 // terminal or a message: printable ASCII and Latin-1 letters as they are, every other byte as
 // \xNN.
 QString PrintableBytes(const QByteArray& bytes);
+
+// Text a person wrote (a source file, a paste) as they wrote it: UTF-8 characters that print,
+// umlauts included, stand as they are; control characters and bytes that are no UTF-8 show as
+// \xNN, byte by byte.
+QString PrintableUtf8(const QByteArray& bytes);

@@ -3,11 +3,15 @@
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "Listing.h"
+#include "ListingText.h"
 
 namespace {
 
+constexpr OptionRule LabelsOption{"labels"};
+
 ExitCode run(const QString&, const Arguments& arguments) {
-    WriteOut(ListingOf(LoadProgramNotListing(FileArgument(arguments, 0))));
+    const QByteArray listing = ListingOf(LoadProgramNotListing(FileArgument(arguments, 0)));
+    WriteOut(arguments.isSet(LabelsOption.name) ? NamedJumps(listing) : listing);
     return ExitCode::Ok;
 }
 
@@ -24,6 +28,16 @@ listed with "--" as its operand. "korvu asm" turns a listing back into the same 
 Files of more than 200 bytes, and a listing in place of a program, are refused (exit 7).
 FILE.kvu "-" is standard input.
 
+With --labels every step a GOTO or GOSUB goes to is named on a line of its own before it
+("s03:" for step 3) and the jumps give that name, so that steps can be inserted and removed
+without breaking a jump; the listing still assembles to the same bytes:
+
+  s01:
+  01:  08  RCL     01
+  ...
+  05:  0A  GOTO    s01
+
+  --labels     name the steps that jumps go to
   -h, --help   this text
 )TXT";
 
@@ -31,11 +45,11 @@ FILE.kvu "-" is standard input.
 
 extern const KorvuCommand ListCommand{
     .name = "list",
-    .options = {},
+    .options = {LabelsOption},
     .arguments = {File},
     .fewest = 1,
-    .usage = {{ArgumentAt(0)}},
-    .listed = {{"list FILE.kvu", "print a program, one step per line"}},
+    .usage = {{Optional(LabelsOption), ArgumentAt(0)}},
+    .listed = {{"list [--labels] FILE.kvu", "print a program, one step per line"}},
     .help = QString::fromUtf8(Help),
     .run = run,
 };

@@ -24,7 +24,7 @@ _korvu_files() {
 _korvu() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="ports find read write diff backup doctor list asm codes help"
+    local commands="ports find read write diff backup doctor list asm check codes help"
     COMPREPLY=()
 
     # The command is the first word that is no option.
@@ -76,7 +76,8 @@ _korvu() {
 
     local options
     case $command in
-    ports | list | codes) options="--help" ;;
+    ports | codes | check) options="--help" ;;
+    list) options="--labels --help" ;;
     find) options="--port --baud --flow --trace --only --skip --help" ;;
     read) options="--port --baud --flow --trace --verify --output --help" ;;
     write) options="--port --baud --flow --trace --verify --all --allow-empty --only --skip --help" ;;
@@ -93,7 +94,7 @@ _korvu() {
     fi
     case $command in
     help) COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
-    write | diff | list) _korvu_files "$cur" kvu ;;
+    write | diff | list | check) _korvu_files "$cur" kvu ;;
     asm) _korvu_files "$cur" txt ;;
     esac
     return 0

@@ -8,6 +8,7 @@
 #include "Listing.h"
 #include "ListingEdit.h"
 #include "ListingHighlighter.h"
+#include "ListingPrint.h"
 #include "ProgramEditor.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -140,7 +142,7 @@ TEST_F(EditorFixture, CtrlEAndTheMenuOpenTheProgramAsKorvuListsIt) {
 }
 
 TEST_F(EditorFixture, CompletionOffersTheMnemonicsThatBeginWithAWord) {
-    edit([](ProgramEditor& editor) {
+    edit([this](ProgramEditor& editor) {
         QCompleter* completer = editor.Edit->Completer();
         QAbstractItemView* offer = completer->popup();
         QTest::keyClicks(editor.Edit, "st");
@@ -166,10 +168,162 @@ TEST_F(EditorFixture, CompletionOffersTheMnemonicsThatBeginWithAWord) {
         EXPECT_EQ(offered, (QStringList{"GOTO", "GOSUB"}));
         QTest::keyClick(offer, Qt::Key_Escape);
         EXPECT_FALSE(offer->isVisible());
-        EXPECT_TRUE(editor.isVisible()); // Escape closed the offer only
+        EXPECT_TRUE(editor.isVisible()); // Escape closed the offer only, and asked nothing
+        EXPECT_TRUE(boxes.empty());
         QTest::keyClicks(editor.Edit, "TO 01 ; st");
         EXPECT_FALSE(offer->isVisible());
         EXPECT_EQ(editor.Text(), "STO 05\nGOTO 01 ; st");
+
+        // Tab takes the offer as Return does, and the focus stays in the text.
+        QTest::keyClick(editor.Edit, Qt::Key_Return);
+        QTest::keyClicks(editor.Edit, "rc");
+        ASSERT_TRUE(offer->isVisible());
+        QTest::keyClick(offer, Qt::Key_Tab);
+        EXPECT_FALSE(offer->isVisible());
+        // The dialog's focus, whether or not the window is active at this moment.
+        EXPECT_EQ(editor.focusWidget(), editor.Edit);
+        EXPECT_EQ(editor.Text(), "STO 05\nGOTO 01 ; st\nRCL");
+    });
+}
+
+// A changed text is left only when the user says so: Escape, Cancel and the close box ask.
+TEST_F(EditorFixture, EscapeAndCancelAskBeforeAChangedTextIsLost) {
+    form->LoadProgramFile(programFile("p.kvu", Sample));
+    edit([this](ProgramEditor& editor) {
+        // Changed and changed back is no change.
+        QTest::keyClicks(editor.Edit, "x");
+        QTest::keyClick(editor.Edit, Qt::Key_Backspace);
+        QTest::keyClick(editor.Edit, Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(boxes.empty());
+    edit([this](ProgramEditor& editor) {
+        QPushButton* cancel = editor.Buttons->button(QDialogButtonBox::Cancel);
+        QTest::keyClicks(editor.Edit, "; a note");
+        QTest::keyClick(editor.Edit, Qt::Key_Return);
+        answerQuestionsWith(QMessageBox::No);
+        QTest::keyClick(editor.Edit, Qt::Key_Escape);
+        EXPECT_TRUE(editor.isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_TRUE(editor.isVisible());
+        editor.close();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.Text().left(9), "; a note\n");
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[0].caption, "Trelvan");
+        EXPECT_EQ(boxes[0].text, "Änderungen verwerfen?");
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+        answerQuestionsWith(QMessageBox::Yes);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(boxTexts(), QStringList(4, "Änderungen verwerfen?"));
+    EXPECT_EQ(form->Values.ProgramImage, Sample);
+}
+
+// A paste that would pass 64 KiB or 2000 lines is refused whole, with a notice; the text stays.
+TEST_F(EditorFixture, ATextLargerThanAListingIsRefusedAtOnce) {
+    edit([this](ProgramEditor& editor) {
+        const QString before = editor.Text();
+        const QString refused = "Der Text ist zu groß: höchstens 64 KiB und 2000 Zeilen.";
+        for (const QString& pasted :
+             {QString(3 * 1024 * 1024, u'x'), QString(65 * 1024, u'\u00e4').left(33 * 1024),
+              QStringLiteral("HALT\n").repeated(2500)}) {
+            boxes.clear();
+            QGuiApplication::clipboard()->setText(pasted);
+            ctrl(editor.Edit, Qt::Key_V);
+            EXPECT_EQ(editor.Text(), before);
+            EXPECT_EQ(boxTexts(), QStringList{refused});
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0].caption, "Error");
+        }
+        // Within the limits a paste is taken.
+        boxes.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("; a comment line\n").repeated(1000));
+        editor.Edit->moveCursor(QTextCursor::End);
+        ctrl(editor.Edit, Qt::Key_V);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(editor.Text().size(), before.size() + 17 * 1000);
+        editor.reject();
+    });
+}
+
+// A jump given as a number whose step moved is named, with a button that keeps its old step;
+// the text taken is renumbered, and every listing of the program numbers its steps alike.
+TEST_F(EditorFixture, AJumpWhoseStepMovedIsNamedAndKeptInOneClick) {
+    const QByteArray loop("\x0f\x00\x08\x01\x0a\x01", 6); // CX, RCL 01, GOTO 01
+    form->LoadProgramFile(programFile("loop.kvu", loop));
+    edit([](ProgramEditor& editor) {
+        EXPECT_FALSE(editor.KeepTarget->isVisible());
+        QTextCursor at(editor.Edit->document()->findBlockByNumber(1));
+        editor.Edit->setTextCursor(at);
+        QTest::keyClicks(editor.Edit, "CX 00");
+        QTest::keyClick(editor.Edit, Qt::Key_Return);
+        EXPECT_EQ(editor.Fault->text(), "GOTO 01 zeigt jetzt auf CX, vorher RCL 01");
+        ASSERT_TRUE(editor.KeepTarget->isVisible());
+        EXPECT_EQ(editor.Findings->count(), 1);
+        EXPECT_TRUE(okButton(editor)->isEnabled()); // a warning, not a fault
+        QTest::mouseClick(editor.KeepTarget, Qt::LeftButton);
+        EXPECT_EQ(editor.Fault->text(), "");
+        EXPECT_FALSE(editor.KeepTarget->isVisible());
+        EXPECT_TRUE(editor.Text().endsWith("02:  0A  GOTO    02\n"));
+        QTest::keyClick(editor.Edit, Qt::Key_Return, Qt::ControlModifier);
+    });
+    const QByteArray taken("\x0f\x00\x0f\x00\x08\x01\x0a\x02", 8);
+    ASSERT_EQ(form->Values.ProgramImage.toHex(), taken.toHex());
+    const QByteArray renumbered = "00:  0F  CX      00\n"
+                                  "01:  CX 00\n"
+                                  "02:  08  RCL     01\n"
+                                  "03:  0A  GOTO    02\n";
+    form->StringGrid1->clearSelection();
+    GridAction(*form, "Copy listing")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), renumbered);
+    AnswerNextFileDialog(files.filePath("loop.txt"));
+    GridAction(*form, "Save listing as...")->trigger();
+    EXPECT_EQ(contentOf(files.filePath("loop.txt")), renumbered);
+    // The printed page numbers each step as the kept text does.
+    const QString page = ListingPage({QString(), QDateTime::currentDateTime(), taken});
+    const AsmResult kept = Assemble(renumbered);
+    ASSERT_EQ(kept.steps.size(), 4);
+    for (qsizetype step = 0; step < kept.steps.size(); ++step) {
+        EXPECT_EQ(kept.steps[step].stepLabelNumber, step);
+        EXPECT_TRUE(page.contains(
+            QString::fromLatin1(StepLabel(int(step)) + "  " + StrToHex(taken.mid(2 * step, 1)))))
+            << step;
+    }
+    // With labels, as korvu list --labels names them, comments and all.
+    GridAction(*form, "Copy listing with labels")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(),
+              QByteArray(renumbered)
+                  .replace("02:  08", "s02:\n02:  08")
+                  .replace("GOTO    02", "GOTO    s02"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The program check's findings stand in the list with their lines; they do not stop a take.
+// "Sprungziele benennen" turns the jumps into names in one step.
+TEST_F(EditorFixture, TheListNamesWhatTheCheckFindsAndJumpsCanBeNamed) {
+    edit([](ProgramEditor& editor) {
+        replaceText(editor, "GOTO 05\n12 00\nGOSUB 00\n0E --");
+        QStringList listed;
+        for (int row = 0; row < editor.Findings->count(); ++row)
+            listed << editor.Findings->item(row)->text();
+        EXPECT_EQ(listed,
+                  (QStringList{"Line 1: 00: GOTO 05 goes to step 5, beyond the last step (03)",
+                               "Line 2: 01: code 12 has no mnemonic",
+                               "Line 4: 03: the program ends with a lone code byte (0E): its "
+                               "operand is missing"}));
+        EXPECT_TRUE(okButton(editor)->isEnabled());
+        // A click on an entry goes to its line.
+        QTest::mouseClick(editor.Findings->viewport(), Qt::LeftButton, {},
+                          editor.Findings->visualItemRect(editor.Findings->item(1)).center());
+        EXPECT_EQ(editor.Edit->textCursor().blockNumber(), 1);
+
+        QTest::mouseClick(editor.NameJumps, Qt::LeftButton);
+        EXPECT_EQ(editor.Text(), "s00:\nGOTO 05\n12 00\nGOSUB s00\n0E --");
+        editor.Edit->undo();
+        EXPECT_EQ(editor.Text(), "GOTO 05\n12 00\nGOSUB 00\n0E --");
+        editor.reject();
     });
 }
 
@@ -185,7 +339,7 @@ TEST_F(EditorFixture, AFaultyTextIsMarkedAndCannotBeTaken) {
         {"STO 05\nHLAT 00\n",
          "Line 2, column 1: unknown mnemonic 'HLAT' (did you mean HALT?)",
          {2}},
-        {"STO 5\n; fine\nRCL\n",
+        {"STO 5\n; fine\nRCL 1\n",
          "Line 1, column 5: bad operand '5' (two hex digits expected)",
          {1, 3}},
         {"00:  07  RCL     05\n",
@@ -205,21 +359,23 @@ TEST_F(EditorFixture, AFaultyTextIsMarkedAndCannotBeTaken) {
             EXPECT_TRUE(editor.isVisible());
         }
         // On a faulty line, its own fault is named.
-        replaceText(editor, "STO 5\n; fine\nRCL\n");
+        replaceText(editor, "STO 5\n; fine\nRCL 1\n");
         editor.Edit->setTextCursor(QTextCursor(editor.Edit->document()->findBlockByNumber(2)));
-        EXPECT_EQ(editor.Fault->text(), "Line 3, column 4: missing operand");
+        EXPECT_EQ(editor.Fault->text(),
+                  "Line 3, column 5: bad operand '1' (two hex digits expected)");
         // Mended, the marks and the fault go.
         replaceText(editor, "STO 05\nHALT 00\n");
         EXPECT_EQ(editor.Fault->text(), "");
         EXPECT_EQ(markedLines(editor), QList<int>{});
         EXPECT_TRUE(okButton(editor)->isEnabled());
+        answerQuestionsWith(QMessageBox::Yes);
         QTest::keyClick(editor.Edit, Qt::Key_Escape);
     });
-    // Escape took nothing of it.
+    // Escape, once the changes were given up, took nothing of them.
     EXPECT_EQ(form->Values.ProgramImage, Sample);
     EXPECT_EQ(form->Label4->text(), "2");
     EXPECT_EQ(cell(1, 1), "07");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxTexts(), QStringList{"Änderungen verwerfen?"});
 }
 
 // Ctrl+Return takes the text: the window holds its bytes, saves them, and shows them. The text
@@ -244,13 +400,21 @@ TEST_F(EditorFixture, CtrlReturnReplacesTheProgramAndItsTextIsKept) {
     EXPECT_EQ(contentOf(files.filePath("saved.kvu")).toHex(), CommentedProgram.toHex());
 
     edit([](ProgramEditor& editor) {
-        EXPECT_EQ(editor.Text().toUtf8(), Commented);
+        EXPECT_EQ(
+            editor.Text().toUtf8(),
+            QByteArray(Commented).replace("\n1 ", "\n01:  1 ").replace("\nHALT", "\n02:  HALT"));
         editor.Edit->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor.Edit, "; checked");
         // OK takes it as Ctrl+Return does.
         QTest::mouseClick(okButton(editor), Qt::LeftButton);
     });
-    const QByteArray kept = Commented + "; checked\n";
+    // Taken renumbered: each step line has its number.
+    const QByteArray kept = "; Fahrenheit, the start of it\n"
+                            "00:  06  ENTER   00  ; the value in X\n"
+                            "01:  1     00\n"
+                            "\n"
+                            "02:  HALT  00\n"
+                            "; checked\n";
     EXPECT_EQ(form->Values.ProgramImage.toHex(), CommentedProgram.toHex());
     AnswerNextFileDialog(files.filePath("kept.txt"));
     GridAction(*form, "Save listing as...")->trigger();
@@ -319,6 +483,14 @@ TEST(ListingHighlighter, ColoursEachPartOfAStep) {
         {"HALT 00", {{"HALT", Part::Mnemonic}, {"00", Part::Operand}}},
         {"0E  --", {{"0E", Part::Code}, {"--", Part::Operand}}},
         {"FOO 5 ;x", {{"FOO", std::nullopt}, {"5", std::nullopt}, {";x", Part::Comment}}},
+        {"03: loop: RCL 01",
+         {{"03:", Part::Label},
+          {"loop:", Part::Name},
+          {"RCL", Part::Mnemonic},
+          {"01", Part::Operand}}},
+        {"GOTO done ; x", {{"GOTO", Part::Mnemonic}, {"done", Part::Name}}},
+        {"STO done", {{"STO", Part::Mnemonic}, {"done", std::nullopt}}},
+        {"0E  HALT", {{"0E", Part::Code}, {"HALT", Part::Mnemonic}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());

@@ -118,10 +118,10 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing", "Paste listing",
-                           "Save listing as...", "Print...", "Als PDF speichern...",
-                           "Bearbeiten...", "", "Leitungsprotokoll...", "Schreiben und prüfen"}));
+    EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing",
+                                  "Copy listing with labels", "Paste listing", "Save listing as...",
+                                  "Print...", "Als PDF speichern...", "Bearbeiten...", "",
+                                  "Leitungsprotokoll...", "Schreiben und prüfen"}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
@@ -170,10 +170,14 @@ TEST_F(ListingFixture, ABadLineNamesItsNumberAndAProgramTooLongIsRefused) {
          "Line 3, column 1: unknown mnemonic 'FOO'"},
         {"00:  07  STO     05\n01:  0E  HALT    0\n", "Trelvan",
          "Line 2, column 18: bad operand '0' (two hex digits expected)"},
-        {"RCL 01\nRCL\n", "Trelvan", "Line 2, column 4: missing operand."},
+        {"nowhere: RCL 01\nGOTO Nowhere\n", "Trelvan", "Line 2, column 6: unknown label 'Nowhere'"},
+        // The user's own characters, and bytes that are no text escaped.
+        {"H\xc3\x84LT\n", "Trelvan",
+         "Line 1, column 1: unknown mnemonic 'H\u00c4LT' (did you mean HALT?)"},
         {tooLong, "Error", "Datensatz zu groß"},
         // A malformed step among too many is named first.
-        {tooLong + "HALT\n", "Trelvan", "Line 102, column 5: missing operand."},
+        {tooLong + "HALT 0\n", "Trelvan",
+         "Line 102, column 6: bad operand '0' (two hex digits expected)"},
         // Blanks and comments, or nothing at all, are no program.
         {"; a comment\n\n   \t\n; and another\n", "Error", "Kein Programm im Text."},
         {"", "Error", "Kein Programm im Text."},

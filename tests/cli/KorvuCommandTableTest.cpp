@@ -1,3 +1,4 @@
+#include "Assembler.h"
 #include "HelpTexts.h"
 #include "KorvuCommand.h"
 
@@ -145,4 +146,12 @@ TEST(KorvuCommandTable, CompletionOffersTheTablesWords) {
                                     .replace(QStringLiteral("$port"), port);
         EXPECT_EQ(shown(withoutHelp(captures(offered, "(--[a-z-]+)"))), shown(expected));
     }
+}
+
+// The one example of names that the help and the manual show is a source asm takes.
+TEST(NamedStepsExample, AssemblesWithItsJumpsByName) {
+    const AsmResult result = Assemble(NamedStepsExample().toUtf8());
+    ASSERT_TRUE(result.diagnostics.isEmpty()) << result.diagnostics[0].message.toStdString();
+    EXPECT_EQ(result.program.toHex(' '), "08 01 4b 00 0a 07 31 00 02 00 07 01 0a 00 0e 00");
+    EXPECT_TRUE(CommandHelp(QStringLiteral("asm")).contains(NamedStepsExample()));
 }

@@ -394,13 +394,13 @@ TEST(KorvuCommand, ListsAndAssemblesBackThroughFiles) {
 
     // Errors: each in the form editors read, a summary, and no file written.
     const QString source = dir.filePath("bad.txt");
-    static const char text[] = "STO 05\n; next\n    FOO 05\nRCL\n\x00\xff 01\n";
+    static const char text[] = "STO 05\n; next\n    FOO 05\nRCL 1\n\x00\xff 01\n";
     ASSERT_TRUE(writeFile(source, QByteArray(text, sizeof text - 1)));
     const KorvuRun bad = runKorvu({"asm", source, "-o", dir.filePath("bad.kvu")});
     EXPECT_EQ(bad.exitCode, 7);
     EXPECT_EQ(bad.err.toStdString(), (source + ":3:5: unknown mnemonic 'FOO'\n" + source +
-                                      ":4:4: missing operand\n" + source +
-                                      ":5:1: unknown mnemonic '\\x00\u00ff'\n"
+                                      ":4:5: bad operand '1' (two hex digits expected)\n" + source +
+                                      ":5:1: unknown mnemonic '\\x00\\xFF'\n"
                                       "korvu: " +
                                       source + ": 3 errors, nothing written\n")
                                          .toStdString());

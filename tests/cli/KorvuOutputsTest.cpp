@@ -42,7 +42,7 @@ struct OutputCase {
 // The groups, one reference file each.
 const char* const Groups[] = {
     "main",   "help",   "help-forms", "ports", "find", "read",  "write",
-    "diff",   "backup", "doctor",     "list",  "asm",  "codes",
+    "diff",   "backup", "doctor",     "list",  "asm",  "check", "codes",
 #ifdef KORVU_MANUAL_TOOL
     "manual",
 #endif
@@ -78,6 +78,12 @@ void putFiles(const QString& folder) {
     put(file("many.txt"), QByteArray("XX 00\n").repeated(25));
     put(file("long.txt"), QByteArray("HALT 00\n").repeated(101));
     put(file("comments.txt"), "; nothing but words\n\n   ; more\n");
+    put(file("labels.txt"), "; a loop and its way out, by name\nloop:  RCL 01\n       X=0\n"
+                            "       GOTO done\n       1\n       -\n       STO 01\n"
+                            "       GOTO loop\ndone:  HALT\n");
+    put(file("labelbad.txt"), "H\xc3\x84LT\nH\xc4LT 00\nGOTO nix\nx: HALT\nx: HALT\nSTO x\n"
+                              "AB: HALT\nend:\n");
+    put(file("beyond.kvu"), QByteArray("\x0A\x14\x12\x00\x0B\x01\x0E", 7));
     put(file("odd.txt"), "06 00\n0E --\n");
     put(file("latin1.txt"), "ENTER 00 ; \xE4\n");
     put(file("folder/inside.kvu"), Program);
@@ -516,6 +522,10 @@ QList<OutputCase> casesOf(const QString& group) {
              {"\"$KORVU\" list --port x p.kvu"},
              {"\"$KORVU\" list -- -p.kvu"},
              {"\"$KORVU\" list p.kvu > /dev/full"},
+             {"\"$KORVU\" list --labels beyond.kvu"},
+             {"\"$KORVU\" list --labels all.kvu | \"$KORVU\" asm - -o - | cmp - all.kvu"},
+             {"\"$KORVU\" asm labels.txt -o - | \"$KORVU\" list --labels -"},
+             {"\"$KORVU\" list --label p.kvu"},
          }},
         {"asm",
          {
@@ -545,6 +555,22 @@ QList<OutputCase> casesOf(const QString& group) {
              {"\"$KORVU\" asm"},
              {"\"$KORVU\" asm src.txt other.txt -o got.kvu"},
              {"\"$KORVU\" asm src.txt -o got.kvu --verify"},
+             {"\"$KORVU\" asm labels.txt -o - | \"$KORVU\" list -"},
+             {"\"$KORVU\" asm labelbad.txt -o got.kvu; echo \"exit $?\"; ls got.kvu"},
+         }},
+        {"check",
+         {
+             {"\"$KORVU\" check p.kvu"},
+             {"\"$KORVU\" check beyond.kvu; echo \"exit $?\""},
+             {"\"$KORVU\" check - < odd.kvu; echo \"exit $?\""},
+             {"\"$KORVU\" check all.kvu; echo \"exit $?\""},
+             {"\"$KORVU\" check empty.kvu"},
+             {"\"$KORVU\" check big.kvu"},
+             {"\"$KORVU\" check listing.txt"},
+             {"\"$KORVU\" check missing.kvu"},
+             {"\"$KORVU\" check"},
+             {"\"$KORVU\" check p.kvu other.kvu"},
+             {"\"$KORVU\" check p.kvu > /dev/full"},
          }},
         {"codes",
          {

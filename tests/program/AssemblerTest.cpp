@@ -8,13 +8,6 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
-
 void expectRoundTrip(const QByteArray& program) {
     const QByteArray listing = ListingOf(program);
     for (const char c : listing)
@@ -34,13 +27,13 @@ TEST(Listing, AssemblesBackToTheSameBytesForEveryCode) {
     for (int first = 0; first < 256; first += 100) {
         QByteArray program;
         for (int code = first; code < qMin(first + 100, 256); ++code)
-            program += bytes({code, 255 - code});
+            program += bytesOf({code, 255 - code});
         SCOPED_TRACE(first);
         expectRoundTrip(program);
     }
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
-        expectRoundTrip(bytes({0x0E, 0x00, code}));
+        expectRoundTrip(bytesOf({0x0E, 0x00, code}));
     }
     expectRoundTrip(QByteArray(200, '\x4F'));
     expectRoundTrip(QByteArray());
@@ -48,7 +41,7 @@ TEST(Listing, AssemblesBackToTheSameBytesForEveryCode) {
 
 TEST(Listing, ShowsStepCodeMnemonicAndOperand) {
     const QByteArray listing =
-        ListingOf(bytes({0x07, 0x05, 0x0E, 0x00, 0x12, 0x34, 0x4F, 0x00, 0x35, 0xFF, 0xAA}));
+        ListingOf(bytesOf({0x07, 0x05, 0x0E, 0x00, 0x12, 0x34, 0x4F, 0x00, 0x35, 0xFF, 0xAA}));
     EXPECT_EQ(listing.toStdString(), reference("Listing").toStdString());
 }
 
@@ -57,16 +50,24 @@ TEST(Assembler, AcceptsMnemonicsCodesListingLinesAndComments) {
         const char* source;
         QByteArray program;
     } cases[] = {
-        {"STO 05", bytes({0x07, 0x05})},
-        {"07 05", bytes({0x07, 0x05})},
-        {"07 STO 05", bytes({0x07, 0x05})},
-        {"00:  07  STO     05  ; store", bytes({0x07, 0x05})},
-        {"5 00\n05 00\n. 00", bytes({0x35, 0x00, 0x05, 0x00, 0x05, 0x00})},
-        {"NOP 00\n4F NOP 01\n4F 02", bytes({0x00, 0x00, 0x4F, 0x01, 0x4F, 0x02})},
+        {"STO 05", bytesOf({0x07, 0x05})},
+        {"07 05", bytesOf({0x07, 0x05})},
+        {"07 STO 05", bytesOf({0x07, 0x05})},
+        {"00:  07  STO     05  ; store", bytesOf({0x07, 0x05})},
+        {"5 00\n05 00\n. 00", bytesOf({0x35, 0x00, 0x05, 0x00, 0x05, 0x00})},
+        {"NOP 00\n4F NOP 01\n4F 02", bytesOf({0x00, 0x00, 0x4F, 0x01, 0x4F, 0x02})},
         {"e^X 0a\n0d ff\n1/X 00\nX^Y 00\n+ 00",
-         bytes({0x4D, 0x0A, 0x0D, 0xFF, 0x44, 0x00, 0x10, 0x00, 0x01, 0x00})},
-        {"; a comment\n\n \t\r\n\tRCL\t01\r\nHALT 00;done\n", bytes({0x08, 0x01, 0x0E, 0x00})},
-        {"STO 05\n- --", bytes({0x07, 0x05, 0x02})},
+         bytesOf({0x4D, 0x0A, 0x0D, 0xFF, 0x44, 0x00, 0x10, 0x00, 0x01, 0x00})},
+        {"; a comment\n\n \t\r\n\tRCL\t01\r\nHALT 00;done\n", bytesOf({0x08, 0x01, 0x0E, 0x00})},
+        {"STO 05\n- --", bytesOf({0x07, 0x05, 0x02})},
+        // An operand of 00 may be left out, after a mnemonic or a hex code and its name.
+        {"HALT\nSTO ; store\n0E\n0E HALT\n30 0",
+         bytesOf({0x0E, 0, 0x07, 0, 0x0E, 0, 0x0E, 0, 0x30, 0})},
+        // Name labels: alone on a line or before their step, after a step label; jumps take them.
+        {"start: CX\nloop:\n  RCL 01 ; count\n03: Done_2: HALT\nGOTO loop\n0B GOSUB Done_2\n"
+         "0A start\nGOTO 01",
+         bytesOf({0x0F, 0, 0x08, 0x01, 0x0E, 0, 0x0A, 0x01, 0x0B, 0x02, 0x0A, 0x00, 0x0A, 0x01})},
+        {"a: b: HALT\nGOTO b\nGOTO a", bytesOf({0x0E, 0, 0x0A, 0, 0x0A, 0})},
         {"", QByteArray()},
     };
     for (const auto& c : cases) {
@@ -86,19 +87,35 @@ TEST(Assembler, NamesLineColumnAndCauseOfEachError) {
         {"sto 05", {{1, 1, "unknown mnemonic 'sto' (did you mean STO?)"}}},
         {"STO 5", {{1, 5, "bad operand '5' (two hex digits expected)"}}},
         {"RCL 100", {{1, 5, "bad operand '100' (two hex digits expected)"}}},
-        {"STO", {{1, 4, "missing operand"}}},
-        {"07 STO ; no operand", {{1, 4, "bad operand 'STO' (two hex digits expected)"}}},
+        {"07 RCL", {{1, 4, "'RCL' is not the mnemonic of code 07 (STO)"}}},
+        {"12 STO", {{1, 4, "code 12 has no mnemonic, found 'STO'"}}},
+        {"STO loop",
+         {{1, 5,
+           "bad operand 'loop' (two hex digits expected; only GOTO and GOSUB "
+           "take a label)"}}},
         {"12:", {{1, 4, "missing code after step label"}}},
         {"STO 05 06", {{1, 8, "unexpected '06'"}}},
         {"07 RCL 05", {{1, 4, "'RCL' is not the mnemonic of code 07 (STO)"}}},
         {"12 FOO 05", {{1, 4, "code 12 has no mnemonic, found 'FOO'"}}},
         {"NOP --\nSTO 05", {{1, 5, "a lone byte ('--') must be the last step"}}},
+        // Bytes that are no UTF-8 are escaped one by one; umlauts stand as typed.
         {QByteArray("\x00\xff\xfe\x1b[2J 05", 10),
-         {{1, 1, "unknown mnemonic '\\x00\u00ff\u00fe\\x1B[2J'"}}},
-        {"FOO 05\nSTO 5\nSTO",
+         {{1, 1, "unknown mnemonic '\\x00\\xFF\\xFE\\x1B[2J'"}}},
+        {"H\xc3\x84LT 00", {{1, 1, "unknown mnemonic 'H\u00c4LT' (did you mean HALT?)"}}},
+        {"H\xc4LT 00", {{1, 1, "unknown mnemonic 'H\\xC4LT' (did you mean HALT?)"}}},
+        {"FOO 05\nSTO 5\nSTO 05 06",
          {{1, 1, "unknown mnemonic 'FOO'"},
           {2, 5, "bad operand '5' (two hex digits expected)"},
-          {3, 4, "missing operand"}}},
+          {3, 8, "unexpected '06'"}}},
+        // Labels: each name once, known where it is used, naming a step, reading as no operand
+        // or code.
+        {"loop: RCL 01\nloop: STO 01", {{2, 1, "label 'loop' is given twice (first on line 1)"}}},
+        {"RCL 01\nGOTO lop", {{2, 6, "unknown label 'lop'"}}},
+        {"RCL 01\nGOSUB Loop\nloop: HALT", {{2, 7, "unknown label 'Loop'"}}},
+        {"HALT\nend:", {{2, 1, "label 'end' names no step"}}},
+        {"AB: HALT", {{1, 1, "label 'AB' reads as two hex digits"}}},
+        {"STO: HALT", {{1, 1, "label 'STO' is a mnemonic"}}},
+        {"1x: HALT", {{1, 1, "unknown mnemonic '1x:'"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
@@ -194,15 +211,15 @@ TEST(StepDifferences, ListsEachDifferingStep) {
         QByteArray expected, got;
         QStringList lines;
     } cases[] = {
-        {bytes({0x07, 0x05, 0x0E, 0x00}), bytes({0x07, 0x05, 0x0E, 0x00}), {}},
-        {bytes({0x07, 0x05, 0x0E, 0x00}),
-         bytes({0x07, 0xFA, 0x0E, 0x00}),
+        {bytesOf({0x07, 0x05, 0x0E, 0x00}), bytesOf({0x07, 0x05, 0x0E, 0x00}), {}},
+        {bytesOf({0x07, 0x05, 0x0E, 0x00}),
+         bytesOf({0x07, 0xFA, 0x0E, 0x00}),
          {"step 00: expected 07 05, got 07 FA"}},
-        {bytes({0x07, 0x05, 0x0E, 0x00}),
-         bytes({0x07, 0x05}),
+        {bytesOf({0x07, 0x05, 0x0E, 0x00}),
+         bytesOf({0x07, 0x05}),
          {"step 01: expected 0E 00, got nothing"}},
-        {bytes({0x07, 0x05, 0xAA}),
-         bytes({0x07, 0x05, 0xAA, 0xBB, 0x01, 0x02}),
+        {bytesOf({0x07, 0x05, 0xAA}),
+         bytesOf({0x07, 0x05, 0xAA, 0xBB, 0x01, 0x02}),
          {"step 01: expected AA --, got AA BB", "step 02: expected nothing, got 01 02"}},
     };
     for (const auto& c : cases)

@@ -39,13 +39,6 @@ Failure failureOf(const std::function<void()>& action) {
     return {0, QStringLiteral("(no error)")};
 }
 
-QByteArray bytesOf(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(char(v));
-    return bytes;
-}
-
 QByteArray pattern(int length) {
     QByteArray bytes(length, Qt::Uninitialized);
     for (int i = 0; i < length; ++i)

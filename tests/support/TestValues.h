@@ -3,12 +3,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <ostream>
 
 // Every byte value from `from` to `to` once, in rising order: all 256 by default.
 inline QByteArray allByteValues(int from = 0, int to = 255) {
     QByteArray bytes;
     for (int value = from; value <= to; ++value)
+        bytes.append(char(value));
+    return bytes;
+}
+
+// The bytes of the values given: bytesOf({0x0A, 0x01}).
+inline QByteArray bytesOf(std::initializer_list<int> values) {
+    QByteArray bytes;
+    for (const int value : values)
         bytes.append(char(value));
     return bytes;
 }
