@@ -8,13 +8,12 @@
 #include "ConsoleTrace.h"
 #include "Delay.h"
 #include "ReplyJudgement.h"
+#include "SerialPort.h"
 #include "StopSignals.h"
 
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QtMath>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,7 +54,7 @@ QStringList candidates(const QStringList& extraPorts, const QStringList& skipped
     QStringList known;
     for (const QString& port : skipped)
         known << port << deviceOf(port);
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    for (const SerialPortInfo& info : SerialPortInfo::availablePorts()) {
         if (known.contains(info.portName()) || known.contains(info.systemLocation()) ||
             known.contains(deviceOf(info.systemLocation())))
             continue;
@@ -213,7 +212,7 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             continue;
         }
         if (probe->port.PendingOutput() > 0) {
-            skip(*probe, EComPort(EComPort::Failed::Write, ETIMEDOUT, probe->name));
+            skip(*probe, EComPort(EComPort::Failed::Write, TComPort::timedOutError(), probe->name));
             probe->port.Close();
             continue;
         }

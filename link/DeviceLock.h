@@ -1,10 +1,9 @@
 #pragma once
 
 #include "LockFile.h"
+#include "SerialPort.h"
 
 #include <QString>
-
-class QSerialPort;
 
 // The lock a serial line is taken under. It is named after the device the port's name leads to,
 // not after the name itself, so that two names of one device (a link and its pseudo-terminal,
@@ -23,7 +22,7 @@ public:
     const QString& lockFile() const { return m_lockFile; }
     // Raises EComPort (step Open, ENXIO) where the opened port is not the device the lock was
     // judged for: the name was pointed elsewhere between the look and the open.
-    void verifyOpened(const QSerialPort& opened) const;
+    void verifyOpened(const SerialPort& opened) const;
 
 private:
     QString m_port;

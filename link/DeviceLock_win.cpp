@@ -10,6 +10,6 @@ DeviceLock DeviceLock::Prepare(const QString& port) {
     return lock;
 }
 
-void DeviceLock::verifyOpened(const QSerialPort& opened) const {
+void DeviceLock::verifyOpened(const SerialPort& opened) const {
     Q_UNUSED(opened);
 }

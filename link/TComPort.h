@@ -2,11 +2,11 @@
 
 #include "ComTypes.h"
 #include "EComPort.h"
+#include "SerialPort.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QSerialPort>
 
 // The serial port as the tool uses it. All of it runs on the window's thread: received bytes
 // are collected whenever that thread dispatches events (its loop, a wait, a modal box) and
@@ -65,6 +65,12 @@ public:
     // Bytes received and not yet taken.
     int InputCount() const { return int(m_input.size()); }
 
+    // The system's numbers for a write that ran out of time, a line that failed without a number
+    // of its own, and a setting refused without one.
+    static int timedOutError();
+    static int inputOutputError();
+    static int refusedError();
+
 signals:
     void AfterOpen();
     void AfterClose();
@@ -79,7 +85,7 @@ signals:
 private:
     void collectInput();
     void deliverInput();
-    void onError(QSerialPort::SerialPortError error);
+    void onError(SerialPort::SerialPortError error);
     void reportQueued(qint64 count);
     // Applies every line setting to the open port; raises EComPort("SetCommState function
     // failed") with the first refusal's error number.
@@ -92,12 +98,12 @@ private:
     static bool linesTake(TStopBits bits);
     static int lastSystemError(int fallback);
     static void clearSystemError();
-    static int lineError(QSerialPort* serial);
-    static int openError(const QSerialPort& serial);
+    static int lineError(SerialPort* serial);
+    static int openError(const SerialPort& serial);
 
     Settings m_settings;
     bool m_discardNull = true;
-    QPointer<QSerialPort> m_serial;
+    QPointer<SerialPort> m_serial;
     QByteArray m_input;
     QByteArray m_queued; // queued bytes the line has not taken yet
     bool m_inWrite = false;
