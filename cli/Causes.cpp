@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <cstring>
-
 QString CauseText(const SystemError& error) {
     switch (error.cause) {
     case SystemCause::DanglingLink:
@@ -57,7 +55,7 @@ QString CauseText(const SystemError& error) {
     case SystemCause::Other:
         break;
     }
-    QString text = QString::fromLocal8Bit(std::strerror(error.code));
+    QString text = SystemText(error.code);
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text;

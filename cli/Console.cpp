@@ -9,8 +9,13 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,9 +35,35 @@ QElapsedTimer& startClock() {
     return clock;
 }
 
+void clearStreamError() {
+    errno = 0;
+#ifdef Q_OS_WIN
+    _doserrno = 0;
+#endif
+}
+
+// The system's number for a failed step on a standard stream: on Windows the C library keeps it
+// apart from its errno, which is no Windows number.
+int streamError() {
+#ifdef Q_OS_WIN
+    return _doserrno ? int(_doserrno) : ERROR_GEN_FAILURE;
+#else
+    return errno ? errno : EIO;
+#endif
+}
+
+SystemError streamCause(int error) {
+#ifdef Q_OS_WIN
+    // A pipe whose reader has gone: Windows says the pipe is being closed, or broken.
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+        return {SystemCause::ReaderGone, error};
+#endif
+    return SystemErrorOf(error);
+}
+
 [[noreturn]] void outputFailed(int error) {
     throw CliError(ExitCode::FileError,
-                   QStringLiteral("standard output: ") + CauseText(SystemErrorOf(error)));
+                   QStringLiteral("standard output: ") + CauseText(streamCause(error)));
 }
 
 } // namespace
@@ -44,10 +75,10 @@ void PrintOut(const QString& line) {
 void WriteOut(const QByteArray& bytes) {
     if (g_stdoutClosed)
         outputFailed(EBADF);
-    errno = 0;
+    clearStreamError();
     const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     if (written != size_t(bytes.size()) || std::fflush(stdout) != 0) {
-        const int error = errno ? errno : EIO;
+        const int error = streamError();
         std::clearerr(stdout);
         outputFailed(error);
     }
@@ -99,7 +130,7 @@ void GuardStandardStreams() {
 QByteArray ReadStandardInput(qint64 limit, qint64* size) {
     const auto fail = [](int error) {
         throw CliError(ExitCode::FileError,
-                       QStringLiteral("standard input: ") + CauseText(SystemErrorOf(error)));
+                       QStringLiteral("standard input: ") + CauseText(streamCause(error)));
     };
     if (g_stdinClosed)
         fail(EBADF);
@@ -107,14 +138,14 @@ QByteArray ReadStandardInput(qint64 limit, qint64* size) {
     char buffer[64 * 1024];
     qint64 total = 0;
     for (;;) {
-        errno = 0;
+        clearStreamError();
         const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
         total += qint64(n);
         if (bytes.size() < limit)
             bytes.append(buffer, qsizetype(qMin<qint64>(qint64(n), limit - bytes.size())));
         if (n < sizeof buffer) {
             if (std::ferror(stdin))
-                fail(errno ? errno : EIO);
+                fail(streamError());
             break;
         }
         // Past the limit only the count matters, and it is enough to know that it is passed.

@@ -9,12 +9,11 @@
 #include "Delay.h"
 #include "PortDevice.h"
 #include "ReplyJudgement.h"
+#include "SerialPort.h"
 #include "StopSignals.h"
 
-#include <QSerialPortInfo>
 #include <QtMath>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,7 +47,7 @@ QStringList candidates(const QStringList& extraPorts, const QStringList& skipped
     for (const QString& port : skipped)
         known << DeviceOfPort(port).device;
     if (!onlyGiven) {
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        for (const SerialPortInfo& info : SerialPortInfo::availablePorts()) {
             const QString device = DeviceOfPort(info.systemLocation()).device;
             if (known.contains(device))
                 continue;
@@ -208,7 +207,7 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             continue;
         }
         if (probe->port.PendingOutput() > 0) {
-            skip(*probe, EComPort(EComPort::Failed::Write, ETIMEDOUT, probe->name));
+            skip(*probe, EComPort(EComPort::Failed::Write, TComPort::timedOutError(), probe->name));
             probe->port.Close();
             continue;
         }

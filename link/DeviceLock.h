@@ -1,12 +1,11 @@
 #pragma once
 
 #include "LockFile.h"
+#include "SerialPort.h"
 
 #include <QString>
 
 #include <functional>
-
-class QSerialPort;
 
 // The lock a serial line is taken under. It is named after the device the port's name leads to,
 // not after the name itself, so that two names of one device (a link and its pseudo-terminal,
@@ -41,7 +40,7 @@ public:
     QString openName() const;
     // Raises EComPort (step Open, ENXIO) where the opened port is not the device the lock was
     // judged for: the name was pointed elsewhere between the look and the open.
-    void verifyOpened(const QSerialPort& opened) const;
+    void verifyOpened(const SerialPort& opened) const;
 
     // For tests: runs once, just before the lock is made (after the judgement), or just before
     // the device is opened, then clears itself.

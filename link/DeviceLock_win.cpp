@@ -14,7 +14,7 @@ QString DeviceLock::openName() const {
     return m_device;
 }
 
-void DeviceLock::verifyOpened(const QSerialPort& opened) const {
+void DeviceLock::verifyOpened(const SerialPort& opened) const {
     Q_UNUSED(opened);
 }
 

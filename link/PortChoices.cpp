@@ -1,8 +1,9 @@
 #include "PortChoices.h"
 
+#include "SerialPort.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ QList<PortChoice> PortChoices(const QList<ListedPort>& listed, const QList<Stabl
 
 QList<PortChoice> AvailablePortChoices(const QString& stableFolder) {
     QList<ListedPort> listed;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    for (const SerialPortInfo& info : SerialPortInfo::availablePorts())
         listed.append({info.portName(), info.systemLocation(), info.description()});
     QList<StableName> stable;
     const QDir folder(stableFolder);

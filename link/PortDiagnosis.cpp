@@ -61,6 +61,7 @@ bool isNumber(const QString& name) {
     return digits.match(name).hasMatch();
 }
 
+#ifdef Q_OS_UNIX
 struct GroupEntry {
     QString name;
     QStringList members;
@@ -76,6 +77,7 @@ std::optional<GroupEntry> groupOf(const QString& groupFile, unsigned gid) {
     }
     return std::nullopt;
 }
+#endif
 
 QString processName(const QString& procRoot, qint64 pid) {
     return QString::fromLocal8Bit(
@@ -281,6 +283,11 @@ PortDiagnosis PortDiagnosis::Diagnose(const QString& port, const std::optional<E
     d.m_mayOpen = d.m_exists && modeAllows && !lockInTheWay && !(d.m_lock && !d.m_lock->removable);
 #endif
 
+#ifndef Q_OS_UNIX
+    // Windows tells by its error number alone: there are no device files, groups or lock files
+    // to look at, and COM names are its own.
+    return d;
+#endif
     const bool lineFailed = failure && (failure->Step() == EComPort::Failed::Read ||
                                         failure->Step() == EComPort::Failed::Write);
     const bool openFailed = !failure || failure->Step() == EComPort::Failed::Open;
@@ -321,6 +328,11 @@ QString PortDiagnosis::explanation() const {
             : QStringLiteral("Attached: %1.").arg(shown(m_attached.join(QStringLiteral(", "))));
     switch (m_problem) {
     case Problem::None:
+#ifndef Q_OS_UNIX
+        // The system's own words for its number.
+        if (m_failureError != 0)
+            return SystemReason(m_failureError) + u'.';
+#endif
         break;
     case Problem::NoSuchDevice:
         return QStringLiteral("There is no port %1. %2").arg(port, attached);

@@ -8,55 +8,55 @@
 
 namespace {
 
-QSerialPort::DataBits toQt(TDataBits bits) {
+SerialPort::DataBits toQt(TDataBits bits) {
     switch (bits) {
     case dbFive:
-        return QSerialPort::Data5;
+        return SerialPort::Data5;
     case dbSix:
-        return QSerialPort::Data6;
+        return SerialPort::Data6;
     case dbSeven:
-        return QSerialPort::Data7;
+        return SerialPort::Data7;
     case dbEight:
         break;
     }
-    return QSerialPort::Data8;
+    return SerialPort::Data8;
 }
 
-QSerialPort::StopBits toQt(TStopBits bits) {
+SerialPort::StopBits toQt(TStopBits bits) {
     switch (bits) {
     case sbOne5StopBits:
-        return QSerialPort::OneAndHalfStop;
+        return SerialPort::OneAndHalfStop;
     case sbTwoStopBits:
-        return QSerialPort::TwoStop;
+        return SerialPort::TwoStop;
     case sbOneStopBit:
         break;
     }
-    return QSerialPort::OneStop;
+    return SerialPort::OneStop;
 }
 
-QSerialPort::Parity toQt(TParityBits parity) {
+SerialPort::Parity toQt(TParityBits parity) {
     switch (parity) {
     case prOdd:
-        return QSerialPort::OddParity;
+        return SerialPort::OddParity;
     case prEven:
-        return QSerialPort::EvenParity;
+        return SerialPort::EvenParity;
     case prMark:
-        return QSerialPort::MarkParity;
+        return SerialPort::MarkParity;
     case prSpace:
-        return QSerialPort::SpaceParity;
+        return SerialPort::SpaceParity;
     case prNone:
         break;
     }
-    return QSerialPort::NoParity;
+    return SerialPort::NoParity;
 }
 
 // The handshakes the line can do: RTS/CTS or XON/XOFF. Any other combination runs without one.
-QSerialPort::FlowControl toQt(const TComFlowControl& flow) {
+SerialPort::FlowControl toQt(const TComFlowControl& flow) {
     if (flow.ControlRTS == rtsHandshake && flow.OutCTSFlow)
-        return QSerialPort::HardwareControl;
+        return SerialPort::HardwareControl;
     if (flow.XonXoffOut && flow.XonXoffIn)
-        return QSerialPort::SoftwareControl;
-    return QSerialPort::NoFlowControl;
+        return SerialPort::SoftwareControl;
+    return SerialPort::NoFlowControl;
 }
 
 } // namespace
@@ -101,7 +101,7 @@ void TComPort::Open() {
         return;
     // The lock is judged and made, named after the device itself, before anything is opened.
     DeviceLock lock = DeviceLock::Take(m_settings.Port);
-    auto* serial = new QSerialPort(this);
+    auto* serial = new SerialPort(this);
     serial->setPortName(lock.openName());
     DeviceLock::RunHook(DeviceLock::Moment::BeforeOpen);
     clearSystemError();
@@ -124,14 +124,14 @@ void TComPort::Open() {
         throw;
     }
     m_lock = std::move(lock);
-    connect(serial, &QSerialPort::readyRead, this, &TComPort::collectInput);
-    connect(serial, &QSerialPort::errorOccurred, this, &TComPort::onError);
-    connect(serial, &QSerialPort::bytesWritten, this, &TComPort::reportQueued);
+    connect(serial, &SerialPort::readyRead, this, &TComPort::collectInput);
+    connect(serial, &SerialPort::errorOccurred, this, &TComPort::onError);
+    connect(serial, &SerialPort::bytesWritten, this, &TComPort::reportQueued);
     emit AfterOpen();
 }
 
 void TComPort::applyLine() {
-    QSerialPort* serial = m_serial;
+    SerialPort* serial = m_serial;
     // Errors the driver raises while the line is being set are no failure of the line: the first
     // refused setting is reported once, below, and the port stays as it is.
     const QScopedValueRollback configuring(m_configuring, true);
@@ -141,7 +141,7 @@ void TComPort::applyLine() {
     const auto step = [&refused](const auto& apply) {
         clearSystemError();
         if (!apply() && refused == 0)
-            refused = lastSystemError(EINVAL);
+            refused = lastSystemError(refusedError());
     };
     step([&] { return serial->setBaudRate(BaudRateValue(m_settings.BaudRate)); });
     step([&] { return serial->setDataBits(toQt(m_settings.DataBits)); });
@@ -155,7 +155,7 @@ void TComPort::applyLine() {
     // handshake owns it.
     const TComFlowControl& flow = m_settings.FlowControl;
     step([&] { return setModemLine(ModemLine::DTR, flow.ControlDTR != dtrDisable); });
-    if (toQt(flow) != QSerialPort::HardwareControl)
+    if (toQt(flow) != SerialPort::HardwareControl)
         step([&] { return setModemLine(ModemLine::RTS, flow.ControlRTS == rtsEnable); });
     serial->clearError();
     if (refused != 0)
@@ -165,18 +165,18 @@ void TComPort::applyLine() {
 void TComPort::Close() {
     if (!Connected())
         return;
-    QSerialPort* serial = m_serial;
+    SerialPort* serial = m_serial;
     m_serial = nullptr;
     serial->disconnect(this);
     // Input nobody will read goes. Output is the calculator's: what the port still holds is
     // handed to the line once, and the close waits until the line has sent it.
-    serial->clear(QSerialPort::Input);
+    serial->clear(SerialPort::Input);
     serial->flush();
     const qint64 queued = outputQueued(serial);
     if (queued > 0 && !waitUntilSent(serial, QDeadlineTimer(lineMs(queued) + 1000))) {
         // A line that has not taken its bytes in their time and a second is held (flow control
         // that never releases it): the system's own close would wait for it far longer.
-        serial->clear(QSerialPort::Output);
+        serial->clear(SerialPort::Output);
     }
     serial->close();
     m_lock.reset();
@@ -196,7 +196,7 @@ qint64 TComPort::lineMs(qint64 bytes) const {
     return (bytes * frameBits * 1000 + rate - 1) / rate;
 }
 
-bool TComPort::waitUntilSent(QSerialPort* serial, QDeadlineTimer deadline) {
+bool TComPort::waitUntilSent(SerialPort* serial, QDeadlineTimer deadline) {
     // The line's own pace: a few milliseconds between looks cost nothing against a byte's time.
     constexpr int LookMs = 2;
     while (outputQueued(serial) > 0) {
@@ -248,27 +248,28 @@ int TComPort::WriteStr(const QByteArray& bytes) {
         throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     if (bytes.isEmpty())
         return 0;
-    QSerialPort* serial = m_serial;
+    SerialPort* serial = m_serial;
     const QScopedValueRollback inWrite(m_inWrite, true);
 
     QDeadlineTimer deadline(100LL * bytes.size() + 1000);
     clearSystemError();
     if (serial->write(bytes) != bytes.size())
-        throw EComPort(EComPort::Failed::Write, lastSystemError(EIO), m_settings.Port);
-    // QSerialPort only queues; push the bytes out here, without running the event loop.
+        throw EComPort(EComPort::Failed::Write, lastSystemError(inputOutputError()),
+                       m_settings.Port);
+    // SerialPort only queues; push the bytes out here, without running the event loop.
     while (serial->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
         clearSystemError();
         if (left <= 0 || !serial->waitForBytesWritten(int(left))) {
-            const int err = serial->error() == QSerialPort::TimeoutError || left <= 0
-                                ? ETIMEDOUT
-                                : lastSystemError(EIO);
-            if (serial->error() == QSerialPort::ResourceError) {
+            const int err = serial->error() == SerialPort::TimeoutError || left <= 0
+                                ? timedOutError()
+                                : lastSystemError(inputOutputError());
+            if (serial->error() == SerialPort::ResourceError) {
                 // The device is gone: the port cannot be used again.
                 Close();
             } else {
                 // What the line did not take must not trickle out later.
-                serial->clear(QSerialPort::Output);
+                serial->clear(SerialPort::Output);
                 serial->clearError();
             }
             throw EComPort(EComPort::Failed::Write, err, m_settings.Port);
@@ -276,7 +277,7 @@ int TComPort::WriteStr(const QByteArray& bytes) {
     }
     // Handed to the system is not yet on the line: a close now would cut the bytes off.
     if (!waitUntilSent(serial, QDeadlineTimer(lineMs(bytes.size()) + 1000))) {
-        serial->clear(QSerialPort::Output);
+        serial->clear(SerialPort::Output);
         throw EComPort(EComPort::Failed::Write, ETIMEDOUT, m_settings.Port);
     }
     emit BytesSent(bytes);
@@ -288,7 +289,8 @@ void TComPort::QueueStr(const QByteArray& bytes) {
         throw EComPort(EComPort::Failed::NotOpen, 0, m_settings.Port);
     clearSystemError();
     if (m_serial->write(bytes) != bytes.size())
-        throw EComPort(EComPort::Failed::Write, lastSystemError(EIO), m_settings.Port);
+        throw EComPort(EComPort::Failed::Write, lastSystemError(inputOutputError()),
+                       m_settings.Port);
     m_queued.append(bytes);
 }
 
@@ -304,18 +306,18 @@ void TComPort::reportQueued(qint64 count) {
         emit BytesSent(sent);
 }
 
-void TComPort::onError(QSerialPort::SerialPortError error) {
+void TComPort::onError(SerialPort::SerialPortError error) {
     if (!m_serial || m_configuring || m_inWrite)
         return; // the caller reports it
     // Only a failure of the line itself ends the port: the device is gone, or reading or writing
     // failed. A vanished device would otherwise report the same failure over and over while still
     // claiming to be open.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
-        error != QSerialPort::WriteError && error != QSerialPort::DeviceNotFoundError)
+    if (error != SerialPort::ResourceError && error != SerialPort::ReadError &&
+        error != SerialPort::WriteError && error != SerialPort::DeviceNotFoundError)
         return;
     const int err = lineError(m_serial);
     const EComPort::Failed step =
-        error == QSerialPort::WriteError ? EComPort::Failed::Write : EComPort::Failed::Read;
+        error == SerialPort::WriteError ? EComPort::Failed::Write : EComPort::Failed::Read;
     Close();
     const EComPort failure(step, err, m_settings.Port);
     QMetaObject::invokeMethod(

@@ -3,12 +3,12 @@
 #include "ComTypes.h"
 #include "DeviceLock.h"
 #include "EComPort.h"
+#include "SerialPort.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
-#include <QSerialPort>
 
 #include <optional>
 
@@ -71,6 +71,12 @@ public:
     // Bytes received and not yet taken.
     int InputCount() const { return int(m_input.size()); }
 
+    // The system's numbers for a write that ran out of time, a line that failed without a number
+    // of its own, and a setting refused without one.
+    static int timedOutError();
+    static int inputOutputError();
+    static int refusedError();
+
 signals:
     void AfterOpen();
     void AfterClose();
@@ -85,7 +91,7 @@ signals:
 private:
     void collectInput();
     void deliverInput();
-    void onError(QSerialPort::SerialPortError error);
+    void onError(SerialPort::SerialPortError error);
     void reportQueued(qint64 count);
     // Applies every line setting to the open port; raises EComPort("SetCommState function
     // failed") with the first refusal's error number.
@@ -94,7 +100,7 @@ private:
     qint64 lineMs(qint64 bytes) const;
     // Waits, without dispatching events, until the system has sent every byte handed to it;
     // false when the deadline came first.
-    static bool waitUntilSent(QSerialPort* serial, QDeadlineTimer deadline);
+    static bool waitUntilSent(SerialPort* serial, QDeadlineTimer deadline);
 
     // The system's part, in TComPort_unix.cpp and TComPort_win.cpp.
     bool restrictXonXoff();
@@ -103,15 +109,15 @@ private:
     static bool linesTake(TStopBits bits);
     static int lastSystemError(int fallback);
     static void clearSystemError();
-    static int lineError(QSerialPort* serial);
-    static int openError(const QSerialPort& serial);
+    static int lineError(SerialPort* serial);
+    static int openError(const SerialPort& serial);
     // Bytes the system holds for the line and has not sent yet; 0 where it cannot tell (a
     // pseudo-terminal hands them to its other end at once).
-    static qint64 outputQueued(QSerialPort* serial);
+    static qint64 outputQueued(SerialPort* serial);
 
     Settings m_settings;
     bool m_discardNull = true;
-    QPointer<QSerialPort> m_serial;
+    QPointer<SerialPort> m_serial;
     std::optional<DeviceLock> m_lock; // held while the port is open
     QByteArray m_input;
     QByteArray m_queued; // queued bytes the line has not taken yet

@@ -23,6 +23,18 @@ void TComPort::clearSystemError() {
     errno = 0;
 }
 
+int TComPort::timedOutError() {
+    return ETIMEDOUT;
+}
+
+int TComPort::inputOutputError() {
+    return EIO;
+}
+
+int TComPort::refusedError() {
+    return EINVAL;
+}
+
 // Why an open line failed. A device that hung up (an adapter pulled, the other end of a
 // pseudo-terminal closed) reads as an end of file, which leaves no error number of its own behind:
 // the number still set then belongs to an earlier call. The device itself says it: every request

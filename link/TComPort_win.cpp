@@ -1,38 +1,51 @@
 #include "TComPort.h"
 
-#include <cerrno>
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+// A driver that cannot do one and a half stop bits refuses them when the line is set.
 bool TComPort::linesTake(TStopBits bits) {
     Q_UNUSED(bits);
     return true;
 }
 
-// The system's error number as the failing call left it; Qt keeps it but has no accessor for it.
+// The system's error number as the failing call left it: the port layer leaves its number as the
+// thread's last error. errno is no Windows number, so it is never taken here.
 int TComPort::lastSystemError(int fallback) {
     if (const DWORD error = ::GetLastError())
         return int(error);
-    return errno ? errno : fallback;
+    return fallback;
 }
 
 void TComPort::clearSystemError() {
-    ::SetLastError(0);
-    errno = 0;
+    ::SetLastError(ERROR_SUCCESS);
 }
 
-int TComPort::lineError(QSerialPort* serial) {
-    Q_UNUSED(serial);
-    return lastSystemError(EIO);
+int TComPort::timedOutError() {
+    return ERROR_SEM_TIMEOUT;
 }
 
-int TComPort::openError(const QSerialPort& serial) {
-    Q_UNUSED(serial);
-    const int seen = lastSystemError(0);
-    return seen ? seen : EIO;
+int TComPort::inputOutputError() {
+    return ERROR_GEN_FAILURE;
+}
+
+int TComPort::refusedError() {
+    return ERROR_INVALID_PARAMETER;
+}
+
+// Why an open line failed: the number the port's failing call left.
+int TComPort::lineError(SerialPort* serial) {
+    const int error = serial->systemError();
+    return error ? error : inputOutputError();
+}
+
+// Why an open failed: CreateFile's number (a port of that name is missing: 2; another program
+// holds it: 5).
+int TComPort::openError(const SerialPort& serial) {
+    const int error = serial.systemError();
+    return error ? error : inputOutputError();
 }
 
 void TComPort::RestartOutput() {
@@ -47,14 +60,14 @@ bool TComPort::restrictXonXoff() {
 }
 
 bool TComPort::setModemLine(ModemLine line, bool on) {
-    // A device without modem-control lines says so: there is nothing to set, and the line works
-    // all the same.
+    // A port without modem-control lines says so: there is nothing to set, and the line works all
+    // the same.
     const bool ok = line == ModemLine::DTR ? m_serial->setDataTerminalReady(on)
                                            : m_serial->setRequestToSend(on);
-    return ok || m_serial->error() == QSerialPort::UnsupportedOperationError;
+    return ok || m_serial->error() == SerialPort::UnsupportedOperationError;
 }
 
-qint64 TComPort::outputQueued(QSerialPort* serial) {
+qint64 TComPort::outputQueued(SerialPort* serial) {
     COMSTAT status{};
     DWORD errors = 0;
     if (!::ClearCommError(serial->handle(), &errors, &status))

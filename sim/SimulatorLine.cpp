@@ -1,6 +1,5 @@
 #include "SimulatorLine.h"
 
-#include <QSerialPort>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -114,26 +113,26 @@ bool SimulatorLine::openPty(QString* error) {
 
 bool SimulatorLine::openPort(const QString& device, qint32 baud, QString* error) {
     close();
-    auto* port = new QSerialPort(device, this);
+    auto* port = new SerialPort(device, this);
     if (!port->open(QIODevice::ReadWrite)) {
         setError(error, QStringLiteral("cannot open %1: %2").arg(device, port->errorString()));
         delete port;
         return false;
     }
-    if (!port->setBaudRate(baud) || !port->setDataBits(QSerialPort::Data8) ||
-        !port->setParity(QSerialPort::NoParity) || !port->setStopBits(QSerialPort::OneStop) ||
-        !port->setFlowControl(QSerialPort::NoFlowControl)) {
+    if (!port->setBaudRate(baud) || !port->setDataBits(SerialPort::Data8) ||
+        !port->setParity(SerialPort::NoParity) || !port->setStopBits(SerialPort::OneStop) ||
+        !port->setFlowControl(SerialPort::NoFlowControl)) {
         setError(error, QStringLiteral("cannot set up %1: %2").arg(device, port->errorString()));
         delete port;
         return false;
     }
     m_serial = port;
     m_deviceName = device;
-    connect(port, &QSerialPort::readyRead, this, &SimulatorLine::readPort);
-    connect(port, &QSerialPort::bytesWritten, this, [this] { flushOutput(true); });
-    connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError code) {
-        if (code == QSerialPort::ResourceError || code == QSerialPort::ReadError ||
-            code == QSerialPort::WriteError)
+    connect(port, &SerialPort::readyRead, this, &SimulatorLine::readPort);
+    connect(port, &SerialPort::bytesWritten, this, [this] { flushOutput(true); });
+    connect(port, &SerialPort::errorOccurred, this, [this](SerialPort::SerialPortError code) {
+        if (code == SerialPort::ResourceError || code == SerialPort::ReadError ||
+            code == SerialPort::WriteError)
             fail(m_serial->errorString());
     });
     return true;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "SerialPort.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-class QSerialPort;
 class QSocketNotifier;
 
 // The calculator's end of the serial line: a pseudo-terminal whose slave the commander opens, or
@@ -81,7 +82,7 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
     int m_closeWatch = -1;
     QSocketNotifier* m_closeNotifier = nullptr;
-    QSerialPort* m_serial = nullptr;
+    SerialPort* m_serial = nullptr;
 
     QByteArray m_out;
     qint64 m_outPos = 0;

@@ -64,3 +64,7 @@ SystemError FileErrorOf(int systemError, const QByteArray& nativePath);
 // The system's own words for an error number, as the settings file's messages give the reason:
 // "Read-only file system"; "Not a regular file" for NotRegularFileError.
 QString SystemReason(int systemError);
+
+// The system's own text for one of its error numbers: strerror's on Unix, FormatMessage's on
+// Windows (whose numbers are no errno values), without a closing full stop.
+QString SystemText(int systemError);

@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -77,4 +78,8 @@ SystemError FileErrorOf(int systemError, const QByteArray& nativePath) {
     else if (systemError == ENXIO && isKind(nativePath, S_IFIFO))
         error.cause = SystemCause::NoPipeReader;
     return error;
+}
+
+QString SystemText(int systemError) {
+    return QString::fromLocal8Bit(std::strerror(systemError));
 }

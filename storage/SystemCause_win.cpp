@@ -38,7 +38,19 @@ SystemCause causeOf(int error) {
     // A file that another program holds open is no permission matter.
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY:
         return SystemCause::Busy;
+    // The numbers a serial port's driver and the port layer give.
+    case ERROR_SEM_TIMEOUT:
+        return SystemCause::TimedOut;
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+        return SystemCause::InputOutput;
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return SystemCause::NoDevice;
+
     default:
         return SystemCause::Other;
     }
@@ -52,4 +64,16 @@ SystemError SystemErrorOf(int systemError) {
 
 SystemError FileErrorOf(int systemError, const QByteArray&) {
     return SystemErrorOf(systemError);
+}
+
+QString SystemText(int systemError) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(systemError), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString words = length ? QString::fromWCharArray(text, qsizetype(length)).trimmed() : QString();
+    ::LocalFree(text);
+    if (words.endsWith(u'.'))
+        words.chop(1);
+    return words.isEmpty() ? QStringLiteral("Windows error %1").arg(systemError) : words;
 }

@@ -3,12 +3,12 @@
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "PortDiagnosis.h"
+#include "SerialPort.h"
 #include "SystemAdvice.h"
 #include "SystemNotes.h"
 #include "TComPort.h"
 
 #include <QFile>
-#include <QSerialPortInfo>
 
 namespace {
 
@@ -53,7 +53,7 @@ bool examine(const QString& port) {
 ExitCode examineAll(const QStringList& ports) {
     QStringList names = ports;
     if (names.isEmpty()) {
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        for (const SerialPortInfo& info : SerialPortInfo::availablePorts())
             names << info.systemLocation();
     }
     if (names.isEmpty()) {

@@ -1,13 +1,12 @@
 #include "Console.h"
 #include "KorvuCommand.h"
 #include "PortChoices.h"
-
-#include <QSerialPortInfo>
+#include "SerialPort.h"
 
 namespace {
 
 ExitCode run(const QString&, const Arguments&) {
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    for (const SerialPortInfo& info : SerialPortInfo::availablePorts()) {
         QString line = OneLine(info.portName()).leftJustified(12) + QStringLiteral("  ") +
                        OneLine(info.description());
         if (!info.manufacturer().isEmpty())
