@@ -68,9 +68,11 @@ bool TComPort::setModemLine(ModemLine line, bool on) {
 }
 
 qint64 TComPort::outputQueued(SerialPort* serial) {
+    // A write under way is ours until the system reports it done; then the driver's queue counts.
+    serial->flush();
     COMSTAT status{};
     DWORD errors = 0;
-    if (!::ClearCommError(serial->handle(), &errors, &status))
-        return 0;
-    return qint64(status.cbOutQue);
+    const qint64 driver =
+        ::ClearCommError(serial->handle(), &errors, &status) ? status.cbOutQue : 0;
+    return serial->bytesToWrite() + driver;
 }

@@ -71,6 +71,8 @@ public:
     qint64 write(const QByteArray& bytes);
     qint64 write(const char* data, qint64 size) { return write(QByteArray(data, qsizetype(size))); }
     qint64 bytesToWrite() const { return m_inFlight.size() + m_pending.size(); }
+    // Takes a write the system has finished and hands what waits to it, without waiting.
+    bool flush() { return finishWrite(false) && startWrite(); }
     // Waits up to msecs for the write under way to end; false on a failure (its error set) or
     // when the time ran out (TimeoutError), or when nothing is being written.
     bool waitForBytesWritten(int msecs);
