@@ -13,6 +13,9 @@ LinkCommands::LinkCommands(TComPort& port, SharedValues& values, LinkWindow& win
     m_timer.setTimerType(Qt::PreciseTimer);
     m_clock.start();
     connect(&m_timer, &QTimer::timeout, this, [this] { runStep(std::exchange(m_next, {})); });
+    // What came on an earlier opening of the port, perhaps from another device, says nothing
+    // about the line that is open now.
+    connect(&m_port, &TComPort::AfterOpen, this, [this] { m_arrivals.clear(); });
 }
 
 int LinkCommands::ReadWaitMsAt(qint32 baudRate) {
