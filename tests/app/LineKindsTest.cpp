@@ -164,8 +164,9 @@ TEST_F(WindowFixture, TheWindowAndKorvuJudgeEachKindOfLineAlike) {
         // The grid shows the program in memory; "PC:" counts it where Read ended the link, and
         // keeps what the port's open left where Connect made none.
         EXPECT_EQ(cell(1, takes ? 1 : 100), takes ? "07" : "00");
-        if (takes || kind.windowNotices.contains(Notice::LateReply))
+        if (takes || kind.windowNotices.contains(Notice::LateReply)) {
             EXPECT_EQ(form->Label4->text(), takes ? "3" : "100");
+        }
         EXPECT_EQ(form->Label1->text(), "");
         EXPECT_EQ(linkButtons(), portOpenButtons());
         if (takes)
