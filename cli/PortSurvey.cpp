@@ -216,16 +216,9 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             survey.silent << probe->name;
             continue;
         }
-        const QByteArray version = probe->values.RxBuffer;
-        // An echo or bytes that are no text say more about the line than their timing.
-        if (const ReplyVerdict verdict = JudgeConnectReply(version);
+        if (const ReplyVerdict verdict = probe->commands.ConnectVerdict();
             verdict != ReplyVerdict::Answer) {
             PrintErr(QStringLiteral("korvu: %1: %2").arg(probe->shown, ReplyProblem(verdict)));
-            continue;
-        }
-        if (probe->commands.TalkedUnasked()) {
-            PrintErr(QStringLiteral("korvu: %1: %2")
-                         .arg(probe->shown, ReplyProblem(ReplyVerdict::Unasked)));
             continue;
         }
         try {
@@ -235,7 +228,7 @@ PortSurvey SurveyPorts(const PortOptions& options, const QStringList& extraPorts
             PrintErr(
                 QStringLiteral("korvu: %1: %2").arg(probe->shown, PortCause(probe->name, failure)));
         }
-        survey.answered << PortAnswer{probe->name, version};
+        survey.answered << PortAnswer{probe->name, probe->values.RxBuffer};
     }
     // Closing a port discards what it has not sent yet, and on a pseudo-terminal what the peer
     // has not read yet: give each FF the time to leave (ten bits a byte) and to be taken in.

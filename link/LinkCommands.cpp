@@ -81,8 +81,8 @@ QList<Arrival> LinkCommands::arrivalsFrom(qint64 at) const {
     return timed;
 }
 
-bool LinkCommands::TalkedUnasked() const {
-    return LineTalksUnasked(arrivalsFrom(m_sentAt));
+ReplyVerdict LinkCommands::ConnectVerdict() const {
+    return JudgeConnect(m_values.RxBuffer, arrivalsFrom(m_sentAt));
 }
 
 bool LinkCommands::talkedSinceCommand() const {
@@ -120,8 +120,7 @@ bool LinkCommands::judgeConnect() {
     // A line that echoes, garbles or talks unasked is no calculator, whatever it said: the link
     // is not made, and nothing is read from or written to it.
     const auto refused = [this] {
-        const std::optional<Notice> refusal =
-            RefusalNotice(JudgeConnect(m_values.RxBuffer, arrivalsFrom(m_sentAt)));
+        const std::optional<Notice> refusal = RefusalNotice(ConnectVerdict());
         if (refusal)
             m_window.ShowNotice(*refusal);
         return refusal.has_value();

@@ -84,9 +84,10 @@ public:
     bool Running() const { return m_running; }
     // The receive event: take the count bytes that wait, keep and count them.
     void RxChar(int count);
-    // The moment Connect's byte goes out; TalkedUnasked then judges what came around it.
+    // The moment Connect's byte goes out; ConnectVerdict then judges what came around it.
     void MarkSent();
-    bool TalkedUnasked() const;
+    // Connect's reply and its timing judged as one: what the window and korvu both go by.
+    ReplyVerdict ConnectVerdict() const;
 
 signals:
     void Ended();
