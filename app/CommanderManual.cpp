@@ -179,7 +179,7 @@ neither read nor written) when the folder of terminal.ini could be changed by an
 it belongs to another user, others may write to it, or it is not a folder. The message ends
 with the command that mends it, such as "chmod go-w FOLDER".)TXT";
 
-const char* const SerialPort = R"TXT(A USB serial adapter shows up as /dev/ttyUSB0 (CH340,
+const char* const SerialPortAdvice = R"TXT(A USB serial adapter shows up as /dev/ttyUSB0 (CH340,
 CP210x, FTDI, PL2303) or /dev/ttyACM0. Serial ports belong to the group dialout, and only its
 members may open them:
 
@@ -267,5 +267,5 @@ QList<CommanderMessage> CommanderMessages() {
 }
 
 QString SerialPortAccess() {
-    return fromUtf8(SerialPort).arg(BrlttyAdvice());
+    return fromUtf8(SerialPortAdvice).arg(BrlttyAdvice());
 }

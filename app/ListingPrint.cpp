@@ -17,7 +17,7 @@
 
 namespace {
 
-TPrintDialog::Hook& hook() {
+TPrintDialog::Hook& printHook() {
     static TPrintDialog::Hook h;
     return h;
 }
@@ -77,7 +77,7 @@ QByteArray PdfOf(const QString& text, const QString& title) {
 }
 
 void TPrintDialog::SetHook(Hook h) {
-    hook() = std::move(h);
+    printHook() = std::move(h);
 }
 
 bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
@@ -87,7 +87,7 @@ bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
     // there would hold the window, a link that points nowhere would make its target. PDFs are
     // saved by the window's own "Als PDF speichern...".
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (hook())
-        QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
+    if (printHook())
+        QTimer::singleShot(0, &dialog, [&dialog] { printHook()(dialog); });
     return dialog.exec() == QDialog::Accepted;
 }

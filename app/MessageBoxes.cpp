@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 namespace {
-BoxHook& hook() {
+BoxHook& boxHook() {
     static BoxHook h;
     return h;
 }
@@ -31,11 +31,11 @@ bool& atOnce() {
 
 // Shows the box, or hands it to the tests' hook; at the session's end it is not shown at all.
 void run(QMessageBox& box) {
-    if (atOnce() && !hook())
+    if (atOnce() && !boxHook())
         return;
     const AskingCursor pointer;
-    if (hook())
-        hook()(box);
+    if (boxHook())
+        boxHook()(box);
     else
         box.exec();
 }
@@ -68,7 +68,7 @@ void AnswerOpenBoxes() {
 }
 
 void SetBoxHook(BoxHook h) {
-    hook() = std::move(h);
+    boxHook() = std::move(h);
 }
 
 void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-TFileDialog::Hook& hook() {
+TFileDialog::Hook& fileDialogHook() {
     static TFileDialog::Hook h;
     return h;
 }
@@ -23,7 +23,7 @@ QString toQtFilter(const QString& filter) {
 } // namespace
 
 void TFileDialog::SetHook(Hook h) {
-    hook() = std::move(h);
+    fileDialogHook() = std::move(h);
 }
 
 bool TFileDialog::Execute(QWidget* parent) {
@@ -37,8 +37,8 @@ bool TFileDialog::Execute(QWidget* parent) {
     dialog.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    if (hook())
-        QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
+    if (fileDialogHook())
+        QTimer::singleShot(0, &dialog, [&dialog] { fileDialogHook()(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();

@@ -12,7 +12,7 @@
 
 namespace {
 
-TSetupDialog::Hook& hook() {
+TSetupDialog::Hook& setupHook() {
     static TSetupDialog::Hook h;
     return h;
 }
@@ -27,7 +27,7 @@ QComboBox* makeList(const QStringList& choices, int current) {
 } // namespace
 
 void TSetupDialog::SetHook(Hook h) {
-    hook() = std::move(h);
+    setupHook() = std::move(h);
 }
 
 TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
@@ -138,7 +138,7 @@ TComPort::Settings TSetupDialog::Choices() const {
 }
 
 bool TSetupDialog::Execute() {
-    if (hook())
-        return hook()(*this);
+    if (setupHook())
+        return setupHook()(*this);
     return exec() == QDialog::Accepted;
 }

@@ -82,8 +82,8 @@ QString quoted(const QByteArray& text) {
     return u'\'' + shown + (text.size() > Shown ? QStringLiteral("...'") : QStringLiteral("'"));
 }
 
-QString hex(quint8 byte) {
-    return QString::fromLatin1(StrToHex(QByteArray(1, char(byte))));
+QString hexText(quint8 byte) {
+    return QString::fromLatin1(ByteToHex(byte));
 }
 
 SourcePlace placeOf(int line, const Token& token) {
@@ -210,12 +210,12 @@ AsmResult Assemble(const QByteArray& source) {
             const QString expected = MnemonicOf(*code);
             if (expected.isEmpty()) {
                 fail(name.column, QStringLiteral("code %1 has no mnemonic, found %2")
-                                      .arg(hex(*code), quoted(name.text)));
+                                      .arg(hexText(*code), quoted(name.text)));
                 continue;
             }
             if (name.text != expected.toLatin1()) {
                 fail(name.column, QStringLiteral("%1 is not the mnemonic of code %2 (%3)")
-                                      .arg(quoted(name.text), hex(*code), expected));
+                                      .arg(quoted(name.text), hexText(*code), expected));
                 continue;
             }
         }

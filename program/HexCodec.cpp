@@ -31,6 +31,10 @@ QByteArray StrToHex(const QByteArray& bytes) {
     return hex;
 }
 
+QByteArray ByteToHex(quint8 byte) {
+    return StrToHex(QByteArray(1, char(byte)));
+}
+
 quint8 HexToByte(QStringView text) {
     // No caller passes an empty text; refusing it keeps a fault visible instead of inventing a
     // byte.

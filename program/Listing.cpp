@@ -3,17 +3,11 @@
 #include "HexCodec.h"
 #include "MnemonicTable.h"
 
-namespace {
-QByteArray hex(quint8 byte) {
-    return StrToHex(QByteArray(1, char(byte)));
-}
-} // namespace
-
 QByteArray StepColumns(const QByteArray& stepBytes) {
     const auto code = quint8(stepBytes.at(0));
     const QByteArray operand =
-        stepBytes.size() > 1 ? hex(quint8(stepBytes.at(1))) : QByteArray(LoneByteMark);
-    return hex(code) + "  " + MnemonicOf(code).toLatin1().leftJustified(6) + "  " + operand;
+        stepBytes.size() > 1 ? ByteToHex(quint8(stepBytes.at(1))) : QByteArray(LoneByteMark);
+    return ByteToHex(code) + "  " + MnemonicOf(code).toLatin1().leftJustified(6) + "  " + operand;
 }
 
 QByteArray StepLabel(int step) {

@@ -10,10 +10,6 @@
 
 namespace {
 
-QByteArray hex(quint8 byte) {
-    return StrToHex(QByteArray(1, char(byte)));
-}
-
 // Replacements in a text's lines, made from the last to the first so that places stay true.
 class LineEdits {
 public:
@@ -119,12 +115,12 @@ QByteArray NamedJumps(const QByteArray& source) {
 QString StepText(const QByteArray& stepBytes) {
     const auto code = quint8(stepBytes.at(0));
     const QString name = MnemonicOf(code);
-    QString text = name.isEmpty() ? QString::fromLatin1(hex(code)) : name;
+    QString text = name.isEmpty() ? QString::fromLatin1(ByteToHex(code)) : name;
     if (stepBytes.size() < 2)
         return text + QStringLiteral(" ") + QLatin1String(LoneByteMark);
     const auto operand = quint8(stepBytes.at(1));
     if (operand != 0 || name.isEmpty())
-        text += u' ' + QString::fromLatin1(hex(operand));
+        text += u' ' + QString::fromLatin1(ByteToHex(operand));
     return text;
 }
 
@@ -166,9 +162,9 @@ QList<MovedJump> MovedJumps(const AsmResult& before, const AsmResult& now) {
         const QString pointsTo = is.isEmpty()
                                      ? QStringLiteral("zeigt jetzt hinter den letzten Schritt")
                                      : QStringLiteral("zeigt jetzt auf %1").arg(StepText(is));
-        moved.append({jump.operand, to == placeNow.cend() ? QByteArray() : hex(quint8(*to)),
+        moved.append({jump.operand, to == placeNow.cend() ? QByteArray() : ByteToHex(quint8(*to)),
                       QStringLiteral("%1 %2 %3, vorher %4")
-                          .arg(MnemonicOf(jump.code), QString::fromLatin1(hex(quint8(target))),
+                          .arg(MnemonicOf(jump.code), QString::fromLatin1(ByteToHex(quint8(target))),
                                pointsTo, StepText(old))});
     }
     return moved;
