@@ -162,10 +162,11 @@ QList<MovedJump> MovedJumps(const AsmResult& before, const AsmResult& now) {
         const QString pointsTo = is.isEmpty()
                                      ? QStringLiteral("zeigt jetzt hinter den letzten Schritt")
                                      : QStringLiteral("zeigt jetzt auf %1").arg(StepText(is));
-        moved.append({jump.operand, to == placeNow.cend() ? QByteArray() : ByteToHex(quint8(*to)),
-                      QStringLiteral("%1 %2 %3, vorher %4")
-                          .arg(MnemonicOf(jump.code), QString::fromLatin1(ByteToHex(quint8(target))),
-                               pointsTo, StepText(old))});
+        moved.append(
+            {jump.operand, to == placeNow.cend() ? QByteArray() : ByteToHex(quint8(*to)),
+             QStringLiteral("%1 %2 %3, vorher %4")
+                 .arg(MnemonicOf(jump.code), QString::fromLatin1(ByteToHex(quint8(target))),
+                      pointsTo, StepText(old))});
     }
     return moved;
 }
