@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QSignalSpy>
@@ -16,7 +15,7 @@
 namespace {
 
 const QByteArray Program("\x07\x05\x0e\x00\x80\xff\x00\x0a", 8);
-// A person keeps a menu, box or dialog open this long.
+// A person keeps a menu, box or dialog open at most this long.
 constexpr int HeldMs = 3000;
 
 } // namespace
@@ -53,10 +52,11 @@ protected:
     QTemporaryDir files;
 };
 
-// Write's program goes out 1000 ms after "S" while a person holds a nested loop open for 3 s,
-// whichever kind: the context menu, a notice box, the Load dialog, and the error box of a close
-// whose settings file cannot be written. The calculator holds the program; the window ends as
-// after any Write, or is gone once the box is closed when it was being closed.
+// Write's program goes out 1000 ms after "S" while a person holds a nested loop open until the
+// calculator holds the program (3 s at most), whichever kind: the context menu, a notice box, the
+// Load dialog, and the error box of a close whose settings file cannot be written. The calculator
+// holds the program; the window ends as after any Write, or is gone once the box is closed when it
+// was being closed.
 TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
     const QString tooLong = files.filePath("long.kvu");
     put(tooLong, QByteArray(201, '\x01'));
@@ -109,13 +109,18 @@ TEST_F(TimedStepsFixture, WritesProgramGoesOutOnTimeWhateverLoopIsOpen) {
              closedAgain = false;
         const QMetaObject::Connection watch = QObject::connect(
             &sim, &KorvuSimulator::programBegun, [&] { openAtFirstByte = c.isOpen(); });
+        // The person closes it again once the calculator holds the program, or after HeldMs.
+        QTimer holding;
+        holding.setSingleShot(true);
+        QObject::connect(&holding, &QTimer::timeout, [&] {
+            opened = c.isOpen();
+            closing = true;
+            c.close();
+        });
+        QObject::connect(&sim, &KorvuSimulator::programStored, &holding, [&] { holding.start(0); });
         // After Write's listen, once "S" has gone.
         QTimer::singleShot(400, form.get(), [&] {
-            QTimer::singleShot(HeldMs, form.get(), [&] {
-                opened = c.isOpen();
-                closing = true;
-                c.close();
-            });
+            holding.start(HeldMs);
             c.open();
             closedAgain = true;
         });
@@ -174,23 +179,24 @@ TEST_F(TimedStepsFixture, ConnectAndReadJudgeAtTheirTimeWithAMenuOpen) {
         SCOPED_TRACE(c.name);
         QByteArray programDuringWait;
         Seen seen;
+        bool looked = false;
         QTimer::singleShot(100, form.get(), [&] {
             form->Button8->click(); // Clear
             programDuringWait = form->Values.ProgramImage;
         });
         QTimer::singleShot(200, form.get(), [&] {
+            // Once the command has judged, the person looks and closes the menu.
             QTimer::singleShot(c.waitMs + 300, form.get(), [&] {
                 seen = {menuOpen(),           form->LinkCommandRunning(),
                         linkButtons(),        form->Label1->text(),
                         form->Label4->text(), form->Values.ProgramImage};
+                looked = true;
+                closeMenu();
             });
-            QTimer::singleShot(HeldMs, form.get(), &closeMenu);
             rightClickTheGrid();
         });
-        QElapsedTimer took;
-        took.start();
         QTest::mouseClick(form.get()->*c.button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return took.elapsed() > 200 + HeldMs + 100; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return looked && !menuOpen(); }, 10000));
 
         EXPECT_EQ(programDuringWait, QByteArray(200, '\0'));
         EXPECT_TRUE(seen.menuOpen);

@@ -1,9 +1,12 @@
+#include "LineJournalWindow.h"
 #include "MessageBoxes.h"
 #include "TForm1.h"
 #include "TStringGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +99,20 @@ TEST_F(WindowTest, MatchesTheDesign) {
     EXPECT_LE(form->Label3->geometry().right(), 45);
     EXPECT_LE(form->Label2->geometry().right(), 55);
     EXPECT_EQ(form->font().pointSize(), 8);
+}
+
+// The shown window has made nothing its first paint does not need: the editor, the settings
+// dialog with its port list's timer, the journal's window and the completer come when first used.
+TEST_F(WindowTest, ShowsWithoutWhatOnlyLaterStepsUse) {
+    EXPECT_TRUE(form->findChildren<QDialog*>().isEmpty());
+    EXPECT_TRUE(form->findChildren<QCompleter*>().isEmpty());
+    EXPECT_TRUE(form->findChildren<LineJournalWindow*>().isEmpty());
+    for (const QTimer* timer : form->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{form.get()});
+    // The same look finds the journal's window once it is asked for, as a person does.
+    QTest::keyClick(form->StringGrid1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(form->findChildren<LineJournalWindow*>().size(), 1);
 }
 
 TEST_F(WindowTest, FocusStartsOnOpenAndTabVisitsTheEnabledControlsInOrder) {
