@@ -54,8 +54,9 @@ int streamError() {
 
 SystemError streamCause(int error) {
 #ifdef Q_OS_WIN
-    // A pipe whose reader has gone: Windows says the pipe is being closed, or broken.
-    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+    // A pipe whose reader has gone: Windows says the pipe is being closed, broken, or (wine)
+    // no longer connected.
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
         return {SystemCause::ReaderGone, error};
 #endif
     return SystemErrorOf(error);
