@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "BusyCursor.h"
+#include "TestHook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,8 +12,8 @@
 #include <QPushButton>
 
 namespace {
-BoxHook& hook() {
-    static BoxHook h;
+TestHook<void(QMessageBox&)>& hook() {
+    static TestHook<void(QMessageBox&)> h("SetBoxHook");
     return h;
 }
 
@@ -31,11 +32,11 @@ bool& atOnce() {
 
 // Shows the box, or hands it to the tests' hook; at the session's end it is not shown at all.
 void run(QMessageBox& box) {
-    if (atOnce() && !hook())
+    if (atOnce() && !hook().isSet())
         return;
     const AskingCursor pointer;
-    if (hook())
-        hook()(box);
+    if (const BoxHook answer = hook().take())
+        answer(box);
     else
         box.exec();
 }
@@ -68,7 +69,18 @@ void AnswerOpenBoxes() {
 }
 
 void SetBoxHook(BoxHook h) {
-    hook() = std::move(h);
+    hook().set(std::move(h));
+}
+
+void ClearEveryBox() {
+    BoxHook held = hook().take();
+    if (held && !held.target<EveryBox>())
+        hook().set(std::move(held));
+}
+
+void EveryBox::operator()(QMessageBox& box) const {
+    SetBoxHook(*this); // before the answer, which may show a box of its own
+    answer(box);
 }
 
 void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details) {

@@ -1,14 +1,15 @@
 #include "TFileDialog.h"
 
 #include "BusyCursor.h"
+#include "TestHook.h"
 
 #include <QFileDialog>
 #include <QTimer>
 
 namespace {
 
-TFileDialog::Hook& hook() {
-    static TFileDialog::Hook h;
+TestHook<void(QFileDialog&)>& hook() {
+    static TestHook<void(QFileDialog&)> h("TFileDialog::SetHook");
     return h;
 }
 
@@ -23,7 +24,7 @@ QString toQtFilter(const QString& filter) {
 } // namespace
 
 void TFileDialog::SetHook(Hook h) {
-    hook() = std::move(h);
+    hook().set(std::move(h));
 }
 
 bool TFileDialog::Execute(QWidget* parent) {
@@ -37,8 +38,8 @@ bool TFileDialog::Execute(QWidget* parent) {
     dialog.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    if (hook())
-        QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
+    if (Hook answer = hook().take())
+        QTimer::singleShot(0, &dialog, [&dialog, answer] { answer(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();

@@ -1,5 +1,7 @@
 #include "TSetupDialog.h"
 
+#include "TestHook.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,8 +14,8 @@
 
 namespace {
 
-TSetupDialog::Hook& hook() {
-    static TSetupDialog::Hook h;
+TestHook<bool(TSetupDialog&)>& hook() {
+    static TestHook<bool(TSetupDialog&)> h("TSetupDialog::SetHook");
     return h;
 }
 
@@ -27,7 +29,7 @@ QComboBox* makeList(const QStringList& choices, int current) {
 } // namespace
 
 void TSetupDialog::SetHook(Hook h) {
-    hook() = std::move(h);
+    hook().set(std::move(h));
 }
 
 TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
@@ -138,7 +140,7 @@ TComPort::Settings TSetupDialog::Choices() const {
 }
 
 bool TSetupDialog::Execute() {
-    if (hook())
-        return hook()(*this);
+    if (const Hook answer = hook().take())
+        return answer(*this);
     return exec() == QDialog::Accepted;
 }

@@ -74,10 +74,6 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        WindowFixture::TearDown();
-    }
 
     QString programFile(const QString& name, const QByteArray& program) {
         const QString path = files.filePath(name);
