@@ -219,6 +219,35 @@ QString hexError() {
     return {};
 }
 
+// What the manual says of each notice; the compiler asks for a new one's.
+const char* noticeMeaning(Notice notice) {
+    switch (notice) {
+    case Notice::NoAnswer:
+        return NoAnswer;
+    case Notice::Echo:
+        return Echo;
+    case Notice::NotText:
+        return NotText;
+    case Notice::Chatter:
+        return Chatter;
+    case Notice::NoData:
+        return NoData;
+    case Notice::LateReply:
+        return LateReply;
+    case Notice::TooLarge:
+        return TooLarge;
+    case Notice::XonXoffInProgram:
+        return XonXoffInProgram;
+    case Notice::XonXoffLostOnRead:
+        return XonXoffLostOnRead;
+    case Notice::NoProgramInText:
+        return NoProgramInText;
+    case Notice::OneFileOnly:
+        return OneFile;
+    }
+    return "";
+}
+
 QString openError(int systemError) {
     return EComPort(EComPort::Failed::Open, systemError).Message();
 }
@@ -232,38 +261,32 @@ QString CommanderWorkflow() {
 QList<CommanderMessage> CommanderMessages() {
     using TApplication::WithFullStop;
     // Example values where a message names a number, a step or a place.
-    const QString stepNamed = NoticeText(Notice::XonXoffInProgram, {4});
     const auto one = [](const QString& text, const char* meaning) {
         return CommanderMessage{{text}, fromUtf8(meaning)};
     };
-    return {
-        one(NoticeText(Notice::NoAnswer), NoAnswer),
-        one(NoticeText(Notice::Echo), Echo),
-        one(NoticeText(Notice::NotText), NotText),
-        one(NoticeText(Notice::Chatter), Chatter),
-        one(NoticeText(Notice::NoData), NoData),
-        one(NoticeText(Notice::LateReply), LateReply),
-        one(NoticeText(Notice::TooLarge), TooLarge),
-        one(stepNamed, XonXoffInProgram),
-        one(NoticeText(Notice::XonXoffLostOnRead), XonXoffLostOnRead),
-        one(NoticeText(Notice::NoProgramInText), NoProgramInText),
-        one(NoticeText(Notice::OneFileOnly), OneFile),
-        one(WithFullStop(openError(13)), OpenFailed),
-        one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()), ConfigureFailed),
-        {{WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()),
-          WithFullStop(EComPort(EComPort::Failed::Write, 5).Message())},
-         fromUtf8(LineFailed)},
-        one(WithFullStop(EComPort::StepText(EComPort::Failed::NotOpen)), NotOpen),
-        one(WithFullStop(hexError()), BadHex),
-        one(WithFullStop(QStringLiteral("Line LINE, column COLUMN: ...")), ListingError),
-        one(WithFullStop(FileCauseText({SystemCause::NotFound, ENOENT})), FileNotFound),
-        one(WithFullStop(FileCauseText({SystemCause::NameTooLong, ENAMETOOLONG})), FileBadName),
-        one(WithFullStop(FileCauseText({SystemCause::AccessDenied, EACCES})), FileDenied),
-        one(WithFullStop(FileCauseText({SystemCause::TooManyOpen, EMFILE})), FileTooMany),
-        one(WithFullStop(FileCauseText({SystemCause::DiskFull, ENOSPC})), FileOther),
-        one(SettingsFolderMessage(QStringLiteral("FOLDER"), QStringLiteral("REASON")),
-            SettingsRefused),
-    };
+    QList<CommanderMessage> messages;
+    for (const Notice notice : AllNotices)
+        messages << one(NoticeText(notice, ManualExampleSteps), noticeMeaning(notice));
+    return messages +
+           QList<CommanderMessage>{
+               one(WithFullStop(openError(13)), OpenFailed),
+               one(WithFullStop(EComPort(EComPort::Failed::Configure, 22).Message()),
+                   ConfigureFailed),
+               {{WithFullStop(EComPort(EComPort::Failed::Read, 5).Message()),
+                 WithFullStop(EComPort(EComPort::Failed::Write, 5).Message())},
+                fromUtf8(LineFailed)},
+               one(WithFullStop(EComPort::StepText(EComPort::Failed::NotOpen)), NotOpen),
+               one(WithFullStop(hexError()), BadHex),
+               one(WithFullStop(QStringLiteral("Line LINE, column COLUMN: ...")), ListingError),
+               one(WithFullStop(FileCauseText({SystemCause::NotFound, ENOENT})), FileNotFound),
+               one(WithFullStop(FileCauseText({SystemCause::NameTooLong, ENAMETOOLONG})),
+                   FileBadName),
+               one(WithFullStop(FileCauseText({SystemCause::AccessDenied, EACCES})), FileDenied),
+               one(WithFullStop(FileCauseText({SystemCause::TooManyOpen, EMFILE})), FileTooMany),
+               one(WithFullStop(FileCauseText({SystemCause::DiskFull, ENOSPC})), FileOther),
+               one(SettingsFolderMessage(QStringLiteral("FOLDER"), QStringLiteral("REASON")),
+                   SettingsRefused),
+           };
 }
 
 QString SerialPortAccess() {

@@ -15,7 +15,10 @@ struct CommanderMessage {
     QStringList texts;
     QString meaning;
 };
-// The messages in the order a session meets them. Their texts are the window's own.
+// The messages in the order a session meets them. Their texts are the window's own; every
+// notice is among them, in its enum's order.
 QList<CommanderMessage> CommanderMessages();
+// The steps that a notice naming steps names in the manual.
+inline const QList<int> ManualExampleSteps{4};
 
 QString SerialPortAccess();

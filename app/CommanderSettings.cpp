@@ -1,25 +1,23 @@
 #include "CommanderSettings.h"
 
-#include <QSettings>
-
-namespace {
-
-const QString CheckWritesKey = QStringLiteral("Link/checkWrites");
-
-} // namespace
+#include "SettingsStore.h"
 
 namespace CommanderSettings {
 
 bool CheckWrites(const QString& settingsFile) {
-    if (settingsFile.isEmpty())
-        return false;
-    return QSettings(settingsFile, QSettings::IniFormat).value(CheckWritesKey, false).toBool();
+    return CommanderFile::Bool(settingsFile, Setting::CheckWrites);
 }
 
 void SetCheckWrites(const QString& settingsFile, bool on) {
-    if (settingsFile.isEmpty())
-        return;
-    QSettings(settingsFile, QSettings::IniFormat).setValue(CheckWritesKey, on);
+    CommanderFile::SetBool(settingsFile, Setting::CheckWrites, on);
+}
+
+QByteArray EditorGeometry(const QString& settingsFile) {
+    return CommanderFile::Bytes(settingsFile, Setting::EditorGeometry);
+}
+
+void SetEditorGeometry(const QString& settingsFile, const QByteArray& geometry) {
+    CommanderFile::SetBytes(settingsFile, Setting::EditorGeometry, geometry);
 }
 
 } // namespace CommanderSettings

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 #include "Listing.h"
+#include "TestHook.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -17,8 +18,8 @@
 
 namespace {
 
-TPrintDialog::Hook& printHook() {
-    static TPrintDialog::Hook h;
+TestHook<void(QPrintDialog&)>& printHook() {
+    static TestHook<void(QPrintDialog&)> h("TPrintDialog::SetHook");
     return h;
 }
 
@@ -77,7 +78,7 @@ QByteArray PdfOf(const QString& text, const QString& title) {
 }
 
 void TPrintDialog::SetHook(Hook h) {
-    printHook() = std::move(h);
+    printHook().set(std::move(h));
 }
 
 bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
@@ -87,7 +88,7 @@ bool TPrintDialog::Execute(QPrinter& printer, QWidget* parent) {
     // there would hold the window, a link that points nowhere would make its target. PDFs are
     // saved by the window's own "Als PDF speichern...".
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (printHook())
-        QTimer::singleShot(0, &dialog, [&dialog] { printHook()(dialog); });
+    if (Hook answer = printHook().take())
+        QTimer::singleShot(0, &dialog, [&dialog, answer] { answer(dialog); });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "BusyCursor.h"
+#include "TestHook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,8 +12,8 @@
 #include <QPushButton>
 
 namespace {
-BoxHook& boxHook() {
-    static BoxHook h;
+TestHook<void(QMessageBox&)>& boxHook() {
+    static TestHook<void(QMessageBox&)> h("SetBoxHook");
     return h;
 }
 
@@ -31,11 +32,11 @@ bool& atOnce() {
 
 // Shows the box, or hands it to the tests' hook; at the session's end it is not shown at all.
 void run(QMessageBox& box) {
-    if (atOnce() && !boxHook())
+    if (atOnce() && !boxHook().isSet())
         return;
     const AskingCursor pointer;
-    if (boxHook())
-        boxHook()(box);
+    if (const BoxHook answer = boxHook().take())
+        answer(box);
     else
         box.exec();
 }
@@ -68,7 +69,18 @@ void AnswerOpenBoxes() {
 }
 
 void SetBoxHook(BoxHook h) {
-    boxHook() = std::move(h);
+    boxHook().set(std::move(h));
+}
+
+void ClearEveryBox() {
+    BoxHook held = boxHook().take();
+    if (held && !held.target<EveryBox>())
+        boxHook().set(std::move(held));
+}
+
+void EveryBox::operator()(QMessageBox& box) const {
+    SetBoxHook(*this); // before the answer, which may show a box of its own
+    answer(box);
 }
 
 void ShowBox(BoxKind kind, const QString& caption, const QString& text, const QString& details) {

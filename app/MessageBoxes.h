@@ -28,8 +28,16 @@ void AnswerOpenBoxes();
 // While set, a box shown is answered with OK at once instead of waiting for a person.
 void AnswerBoxesAtOnce(bool atOnce);
 
-// Lets tests answer boxes without a person: when set, the hook receives the fully prepared box
+// Lets tests answer the next box without a person: the hook receives the fully prepared box
 // instead of it being shown, and returning from the hook counts as pressing OK. A question is
 // answered by clicking one of its buttons in the hook; one left unanswered counts as Escape.
+// The hook answers one box and is cleared; an empty hook clears it.
 using BoxHook = std::function<void(QMessageBox&)>;
 void SetBoxHook(BoxHook hook);
+// A hook that answers every box until the test clears it: each box sets it again.
+struct EveryBox {
+    BoxHook answer;
+    void operator()(QMessageBox& box) const;
+};
+// Clears the box hook where an EveryBox holds it; an answer for one box stays set.
+void ClearEveryBox();

@@ -1,5 +1,6 @@
 #include "ProgramEditor.h"
 
+#include "CommanderSettings.h"
 #include "ListingEdit.h"
 #include "ListingHighlighter.h"
 #include "MessageBoxes.h"
@@ -16,15 +17,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString GeometryKey = QStringLiteral("ProgramEditor/geometry");
 
 // The list names this many entries; a longer one ends with their count.
 constexpr int ListedFindings = 100;
@@ -101,9 +99,9 @@ ProgramEditor::ProgramEditor(const QString& text, const QString& settingsFile, Q
     // of steps.
     const QFontMetrics metrics(Edit->font());
     resize(metrics.horizontalAdvance(QString(64, u'0')) + 40, metrics.lineSpacing() * 24 + 80);
-    if (!m_settingsFile.isEmpty())
-        restoreGeometry(
-            QSettings(m_settingsFile, QSettings::IniFormat).value(GeometryKey).toByteArray());
+    if (const QByteArray geometry = CommanderSettings::EditorGeometry(m_settingsFile);
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
 
     Edit->setPlainText(text);
     Edit->moveCursor(QTextCursor::Start);
@@ -267,9 +265,7 @@ void ProgramEditor::closeEvent(QCloseEvent* event) {
 }
 
 void ProgramEditor::done(int result) {
-    if (!m_settingsFile.isEmpty()) {
-        QSettings settings(m_settingsFile, QSettings::IniFormat);
-        settings.setValue(GeometryKey, saveGeometry());
-    }
+    if (!m_settingsFile.isEmpty())
+        CommanderSettings::SetEditorGeometry(m_settingsFile, saveGeometry());
     QDialog::done(result);
 }

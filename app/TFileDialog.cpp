@@ -1,14 +1,15 @@
 #include "TFileDialog.h"
 
 #include "BusyCursor.h"
+#include "TestHook.h"
 
 #include <QFileDialog>
 #include <QTimer>
 
 namespace {
 
-TFileDialog::Hook& fileDialogHook() {
-    static TFileDialog::Hook h;
+TestHook<void(QFileDialog&)>& fileDialogHook() {
+    static TestHook<void(QFileDialog&)> h("TFileDialog::SetHook");
     return h;
 }
 
@@ -23,7 +24,7 @@ QString toQtFilter(const QString& filter) {
 } // namespace
 
 void TFileDialog::SetHook(Hook h) {
-    fileDialogHook() = std::move(h);
+    fileDialogHook().set(std::move(h));
 }
 
 bool TFileDialog::Execute(QWidget* parent) {
@@ -37,8 +38,8 @@ bool TFileDialog::Execute(QWidget* parent) {
     dialog.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    if (fileDialogHook())
-        QTimer::singleShot(0, &dialog, [&dialog] { fileDialogHook()(dialog); });
+    if (Hook answer = fileDialogHook().take())
+        QTimer::singleShot(0, &dialog, [&dialog, answer] { answer(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();

@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -462,7 +463,7 @@ void TForm1::LoadProgramFile(const QString& fileName) {
 QString TForm1::UserSettingsFile() const {
     if (!m_settingsRefusal.isEmpty())
         return {};
-    return m_settingsFolder + QStringLiteral("/korvu-commander.conf");
+    return QDir(m_settingsFolder).filePath(FileNameOf(SettingsFileName::Commander));
 }
 
 void TForm1::LoadAtStart(const QString& fileName) {

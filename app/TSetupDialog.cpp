@@ -1,5 +1,7 @@
 #include "TSetupDialog.h"
 
+#include "TestHook.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,8 +14,8 @@
 
 namespace {
 
-TSetupDialog::Hook& setupHook() {
-    static TSetupDialog::Hook h;
+TestHook<bool(TSetupDialog&)>& setupHook() {
+    static TestHook<bool(TSetupDialog&)> h("TSetupDialog::SetHook");
     return h;
 }
 
@@ -27,7 +29,7 @@ QComboBox* makeList(const QStringList& choices, int current) {
 } // namespace
 
 void TSetupDialog::SetHook(Hook h) {
-    setupHook() = std::move(h);
+    setupHook().set(std::move(h));
 }
 
 TSetupDialog::TSetupDialog(const TComPort::Settings& current, QWidget* parent)
@@ -138,7 +140,7 @@ TComPort::Settings TSetupDialog::Choices() const {
 }
 
 bool TSetupDialog::Execute() {
-    if (setupHook())
-        return setupHook()(*this);
+    if (const Hook answer = setupHook().take())
+        return answer(*this);
     return exec() == QDialog::Accepted;
 }

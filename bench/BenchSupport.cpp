@@ -104,7 +104,7 @@ bool Peer::start(const QString& program, const QStringList& arguments, QString* 
 }
 
 BoxRecorder::BoxRecorder() {
-    SetBoxHook([this](QMessageBox& box) { texts << box.text(); });
+    SetBoxHook(EveryBox{[this](QMessageBox& box) { texts << box.text(); }});
 }
 
 BoxRecorder::~BoxRecorder() {

@@ -2,9 +2,9 @@
 
 #include "EComPort.h"
 #include "PortDiagnosis.h"
+#include "PrintableBytes.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 QString CauseText(const SystemError& error) {
     switch (error.cause) {
@@ -108,24 +108,7 @@ QString PortCause(const EComPort& failure, const PortDiagnosis& diagnosis, bool 
 }
 
 QString ShownName(const QByteArray& nativeName) {
-    const auto escaped = [](uint code) {
-        return QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
-    };
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(nativeName);
-    QString shown;
-    if (!decoder.hasError()) {
-        for (const QChar c : text) {
-            const uint code = c.unicode();
-            shown += code < 0x20 || (code >= 0x7F && code < 0xA0) ? escaped(code) : QString(c);
-        }
-        return shown;
-    }
-    for (const char c : nativeName) {
-        const auto b = uint(quint8(c));
-        shown += b >= 0x20 && b < 0x7F ? QString(QChar(b)) : escaped(b);
-    }
-    return shown;
+    return PrintableName(nativeName);
 }
 
 QString ShownPort(const QString& port) {

@@ -1,6 +1,7 @@
 #include "PortDiagnosis.h"
 
 #include "PortDevice.h"
+#include "PrintableBytes.h"
 #include "SafeFile.h"
 #include "SystemAdvice.h"
 
@@ -24,16 +25,7 @@ namespace {
 
 // Names from the system are shown as they are, except characters that would steer a terminal.
 QString shown(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        const uint code = c.unicode();
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            out +=
-                QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
-        else
-            out += c;
-    }
-    return out;
+    return PrintableText(text);
 }
 
 // A path as a shell command takes it.

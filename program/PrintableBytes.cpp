@@ -1,9 +1,15 @@
 #include "PrintableBytes.h"
 
+#include <QStringDecoder>
+
 namespace {
 
-QString escaped(quint8 b) {
-    return QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+QString escaped(uint code) {
+    return QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+}
+
+bool isControl(uint code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
 // The character whose UTF-8 form starts at bytes[at], and its length; length 0 where the bytes
@@ -71,4 +77,29 @@ QString PrintableUtf8(const QByteArray& bytes) {
         at += shown;
     }
     return text;
+}
+
+QString PrintableText(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        const uint code = c.unicode();
+        if (isControl(code))
+            shown += escaped(code);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString PrintableName(const QByteArray& nativeName) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(nativeName);
+    if (!decoder.hasError())
+        return PrintableText(text);
+    QString shown;
+    for (const char c : nativeName) {
+        const auto b = uint(quint8(c));
+        shown += b >= 0x20 && b < 0x7F ? QString(QChar(b)) : escaped(b);
+    }
+    return shown;
 }

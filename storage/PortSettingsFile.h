@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TMemIniFile.h"
+#include "SettingsStore.h"
 
 #include <QString>
 
@@ -17,13 +17,13 @@ struct PortSettingsTexts {
 // Everything else in the file is kept as it was read.
 class PortSettingsFile {
 public:
-    static inline const QString FileName = QStringLiteral("terminal.ini");
+    static inline const QString FileName = FileNameOf(SettingsFileName::PortSettings);
 
     // Reads terminal.ini in the folder; a missing file holds no settings. Throws Exception as
     // TMemIniFile does.
     explicit PortSettingsFile(const QString& folder);
 
-    QString FilePath() const { return m_ini.FileName(); }
+    QString FilePath() const { return m_file.FilePath(); }
 
     // Missing keys give the port name the port has now, "9600" and "none".
     PortSettingsTexts Read(const QString& currentPort) const;
@@ -32,5 +32,5 @@ public:
     void Write(const PortSettingsTexts& settings);
 
 private:
-    TMemIniFile m_ini;
+    SettingsStore m_file;
 };

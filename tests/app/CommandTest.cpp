@@ -31,10 +31,6 @@ protected:
         sim.setProgram(InCalculator);
         showProgram(InWindow);
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
 
     void showProgram(const QByteArray& program) {
         form->Values.ProgramImage = program;

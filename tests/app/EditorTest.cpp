@@ -29,6 +29,8 @@
 
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,10 +73,6 @@ protected:
         ASSERT_TRUE(files.isValid());
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        WindowFixture::TearDown();
     }
 
     QString programFile(const QString& name, const QByteArray& program) {
@@ -465,6 +463,36 @@ TEST_F(EditorFixture, TheEditorKeepsItsSizeForTheNextTime) {
               QFileInfo(settings.path()).absoluteFilePath());
     form->close();
     EXPECT_FALSE(contentOf(settings.filePath("terminal.ini")).contains("ProgramEditor"));
+}
+
+// A pipe planted as korvu-commander.conf gives no writer: the editor opens and closes with its
+// first size, "Schreiben und prüfen" starts off and can be switched, and nothing waits for it.
+TEST_F(EditorFixture, APipeInPlaceOfTheWindowsOwnSettingsNeverBlocks) {
+    form.reset();
+    const QString conf = settings.filePath("korvu-commander.conf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+    alarm(60); // a window that waits for a writer ends the test program instead of hanging
+    makeForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QAction* check = GridAction(*form, QStringLiteral("Schreiben und prüfen"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isChecked());
+    check->trigger();
+    QSize first;
+    for (int i = 0; i < 2; ++i) {
+        edit([&first](ProgramEditor& editor) {
+            if (first.isEmpty())
+                first = editor.size();
+            EXPECT_EQ(editor.size(), first);
+            editor.resize(first + QSize(120, 80));
+            QTest::keyClick(editor.Edit, Qt::Key_Escape);
+        });
+    }
+    alarm(0);
+    EXPECT_TRUE(QFileInfo(conf).exists());
+    EXPECT_FALSE(QFileInfo(conf).isFile());
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
 }
 
 // Each part of a step in its own colour; words the assembler cannot place stay plain.

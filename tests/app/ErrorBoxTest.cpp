@@ -2,10 +2,14 @@
 #include "EComPort.h"
 #include "Exception.h"
 #include "MessageBoxes.h"
+#include "TFileDialog.h"
+#include "TSetupDialog.h"
+#include "TestHook.h"
 #include "WhenOpens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -128,4 +132,24 @@ TEST(RealBoxes, AreModalWithTheirCaptionIconAndOneButton) {
         EXPECT_EQ(buttonCount, 1);
         EXPECT_EQ(seen.text, "<b>Korvu antwortet nicht!</b>");
     }
+}
+
+// An answer is for one box or dialog: the next box finds none (answered here at once, as at the
+// session's end, instead of waiting for a person). One that nothing took is reported and gone.
+TEST(TestHooks, AnswerOnceAndWhatNoDialogTookIsReported) {
+    QStringList seen;
+    SetBoxHook([&](QMessageBox& box) { seen << box.text(); });
+    AnswerBoxesAtOnce(true);
+    ShowBox(BoxKind::Notice, "Error", "first");
+    ShowBox(BoxKind::Notice, "Error", "second");
+    AnswerBoxesAtOnce(false);
+    EXPECT_EQ(seen, QStringList{"first"});
+    EXPECT_TRUE(TestHooks::TakeLeftOver().isEmpty());
+
+    TFileDialog::SetHook([](QFileDialog& dialog) { dialog.reject(); });
+    TSetupDialog::SetHook([](TSetupDialog&) { return false; });
+    QStringList left = TestHooks::TakeLeftOver();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"TFileDialog::SetHook", "TSetupDialog::SetHook"}));
+    EXPECT_TRUE(TestHooks::TakeLeftOver().isEmpty());
 }

@@ -20,10 +20,6 @@ protected:
         WindowFixture::SetUp();
         ASSERT_TRUE(files.isValid());
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        WindowFixture::TearDown();
-    }
 
     void save(const QString& name) {
         AnswerNextFileDialog(name, &filters);

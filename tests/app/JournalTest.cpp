@@ -24,11 +24,6 @@ protected:
         ASSERT_NE(journal, nullptr);
     }
 
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
-
     // Ctrl+L in the main window, as a person opens it.
     LineJournalWindow* openJournal() {
         form->activateWindow();

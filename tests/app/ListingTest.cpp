@@ -73,11 +73,6 @@ protected:
         ASSERT_TRUE(files.isValid());
         activate();
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        TPrintDialog::SetHook({});
-        WindowFixture::TearDown();
-    }
     void activate() {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -429,10 +424,6 @@ protected:
         ASSERT_TRUE(files.isValid());
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
     }
     QTemporaryDir files;
 };

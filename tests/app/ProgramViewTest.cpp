@@ -45,11 +45,6 @@ std::string expectedRows(const QByteArray& program, const QStringList& codes) {
 // The window against the simulator, with program files to load and save.
 class ProgramViewFixture : public LinkFixture {
 protected:
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
-
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = files.filePath(name);
         put(path, bytes);

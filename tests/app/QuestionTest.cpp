@@ -123,10 +123,6 @@ protected:
         ASSERT_TRUE(files.isValid());
         put(files.filePath("loaded.kvu"), Other);
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        WindowFixture::TearDown();
-    }
     void load() {
         AnswerNextFileDialog(files.filePath("loaded.kvu"));
         click(form->Button6);
@@ -235,7 +231,8 @@ TEST_F(CloseQuestionFixture, AProgramFromTextAsksBeforeTheWindowCloses) {
         ASSERT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
         const QByteArray program = form->Values.ProgramImage;
         answerQuestionsWith(c.answer);
-        AnswerNextFileDialog(c.saveAs);
+        if (c.answer == QMessageBox::Save)
+            AnswerNextFileDialog(c.saveAs);
         form->close();
         QStringList expected = c.otherBoxes;
         if (c.asked)

@@ -152,11 +152,6 @@ TEST_F(SettingsFile, ARefusedFolderIsNeitherReadNorWritten) {
 // The setup dialog, answered without a person.
 class SetupDialog : public LinkFixture {
 protected:
-    void TearDown() override {
-        TSetupDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
-
     // Settings, then OK in the real dialog once choose() has set its lists.
     void settingsOk(const std::function<void(TSetupDialog&)>& choose) {
         EXPECT_TRUE(clickAndAnswer<TSetupDialog>(form->Button_Settings, [&](TSetupDialog& dialog) {

@@ -31,10 +31,6 @@ protected:
         form->Values.ProgramImage = Program;
         form->Values.HexImage = StrToHex(Program);
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
 
     // A right click on the grid: the context menu runs its own loop until it is closed.
     void rightClickTheGrid() {

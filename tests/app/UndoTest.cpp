@@ -27,10 +27,6 @@ protected:
         redo = GridAction(*form, QStringLiteral("Wiederholen"));
         ASSERT_TRUE(undo && redo);
     }
-    void TearDown() override {
-        TFileDialog::SetHook({});
-        LinkFixture::TearDown();
-    }
 
     // ProgramImage, HexImage, "PC:" and the grid's first and last step rows.
     QStringList shown() const {

@@ -50,17 +50,21 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(settings.isValid());
-        SetBoxHook([this](QMessageBox& box) {
+        SetBoxHook(EveryBox{[this](QMessageBox& box) {
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.informativeText()});
             if (onBox)
                 onBox();
-        });
+        }});
         makeForm();
     }
 
+    // The recorder goes; an answer a test set for a box that never came stays for the check
+    // that ends every test.
     void TearDown() override {
-        SetBoxHook({});
+        ClearEveryBox();
         form.reset();
+        // A stop signal ended the session of this test, not the next test's.
+        AnswerBoxesAtOnce(false);
     }
 
     void makeForm() {
@@ -71,11 +75,11 @@ protected:
     // Every box is recorded as before, and a question is answered with the button given; one
     // the box does not have (QMessageBox::NoButton) leaves it to Escape's answer.
     void answerQuestionsWith(QMessageBox::StandardButton answer) {
-        SetBoxHook([this, answer](QMessageBox& box) {
+        SetBoxHook(EveryBox{[this, answer](QMessageBox& box) {
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.informativeText()});
             if (QAbstractButton* button = box.button(answer))
                 button->click();
-        });
+        }});
     }
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }

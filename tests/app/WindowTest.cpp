@@ -29,7 +29,6 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    void TearDown() override { SetBoxHook({}); }
 
     QString cell(int col, int row) const { return form->StringGrid1->Cells(col, row); }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -205,8 +204,9 @@ TEST_F(WindowTest, AsmToggleSwitchesTheCodeColumnOfTheWholeProgram) {
     form->Values.RxCount = 60001;
     form->Values.HexImage = "0705";
     int boxes = 0;
-    SetBoxHook([&](QMessageBox&) { ++boxes; });
+    SetBoxHook(EveryBox{[&](QMessageBox&) { ++boxes; }});
     click(form->Button7);
+    SetBoxHook({});
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(cell(1, 1), "STO");
     EXPECT_EQ(cell(0, 2), "");

@@ -4,6 +4,7 @@
 
 #include "ClearedProgram.h"
 #include "CodeTable.h"
+#include "CommanderManual.h"
 #include "HelpTexts.h"
 #include "NoticeTexts.h"
 #include "SimulatorHelp.h"
@@ -118,11 +119,9 @@ TEST(ManualPages, SimulatorAndCommanderPagesCarryTheProgramsTexts) {
 
     // The window's German notices, umlauts and all, as the window shows them.
     const QString commander = words(render("korvu-commander").text);
-    for (const Notice notice :
-         {Notice::NoAnswer, Notice::Echo, Notice::NotText, Notice::Chatter, Notice::NoData,
-          Notice::LateReply, Notice::TooLarge, Notice::XonXoffLostOnRead, Notice::NoProgramInText})
-        EXPECT_TRUE(commander.contains(words(NoticeText(notice))))
-            << NoticeText(notice).toStdString();
+    for (const Notice notice : AllNotices)
+        EXPECT_TRUE(commander.contains(words(NoticeText(notice, ManualExampleSteps))))
+            << NoticeText(notice, ManualExampleSteps).toStdString();
     // The journal of the line by its key and its menu entry.
     EXPECT_TRUE(commander.contains(
         QStringLiteral("Ctrl+L, or \"Leitungsprotokoll...\" in the grid's context menu")));

@@ -17,3 +17,25 @@ TEST(PrintableBytes, EscapesEveryByteThatIsNoPrintableLetter) {
     for (const auto& c : cases)
         EXPECT_EQ(PrintableBytes(c.bytes).toStdString(), c.text.toStdString());
 }
+
+// Names and texts from the system: control characters escaped by their code, everything else
+// as it is; a name that is no UTF-8 shows its bytes.
+TEST(PrintableName, EscapesControlsAndBytesThatAreNoText) {
+    const struct {
+        QByteArray name;
+        QString shown;
+    } cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"port\x1b[2J\n", "port\\x1B[2J\\x0A"},
+        {"gr\xc3\xbc\xc3\x9f\x7f", QString::fromUtf8("grüß\\x7F")},
+        {"\xc2\x85", "\\x85"},                 // C1 as UTF-8: one character, escaped by its code
+        {"a\xff\xc3\xbc", "a\\xFF\\xC3\\xBC"}, // no UTF-8: each byte that is no printable ASCII
+        {QByteArray(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PrintableName(c.name).toStdString(), c.shown.toStdString());
+        if (QString::fromUtf8(c.name).toUtf8() == c.name) {
+            EXPECT_EQ(PrintableText(QString::fromUtf8(c.name)), c.shown);
+        }
+    }
+}

@@ -1,7 +1,11 @@
 #include "PortSettingsFile.h"
 #include "TestFiles.h"
 
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +60,55 @@ TEST(PortSettingsFile, WritesIntoTheFileAsItIsAtTheClose) {
     file.Write({"/dev/ttyS1", "4800", "None"});
     EXPECT_EQ(contentOf(ini), "[ComPort]\r\nComPort=/dev/ttyS1\r\nExtra=kept\r\nBaudRate=4800\r\n"
                               "FlowControl=None\r\n\r\n[Other]\r\nKey=value\r\n\r\n");
+}
+
+// Each key is set in one place: two rows naming one key of one file would read and write the
+// same line.
+TEST(SettingsTable, NamesEachKeyOfAFileOnce) {
+    QSet<QString> seen;
+    for (int i = 0; i < static_cast<int>(Setting::Count); ++i) {
+        const SettingRow& row = RowOf(static_cast<Setting>(i));
+        EXPECT_EQ(static_cast<int>(row.setting), i);
+        const QString where = FileNameOf(row.file) + '/' + QString(row.section).toCaseFolded() +
+                              '/' + QString(row.key).toCaseFolded();
+        EXPECT_FALSE(seen.contains(where)) << where.toStdString();
+        seen.insert(where);
+    }
+}
+
+// korvu-commander.conf: values of the wrong form read as the defaults; a file that cannot be
+// read (a pipe included, which gives no writer) gives the defaults at once and is left as it
+// is.
+TEST(CommanderFile, ReadsWritesAndNeverWaits) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString conf = folder.filePath("korvu-commander.conf");
+    EXPECT_FALSE(CommanderFile::Bool(conf, Setting::CheckWrites));
+    EXPECT_EQ(CommanderFile::Bytes(conf, Setting::EditorGeometry), QByteArray());
+    CommanderFile::SetBool(conf, Setting::CheckWrites, true);
+    CommanderFile::SetBytes(conf, Setting::EditorGeometry, QByteArray("\x01\xd9\x00", 3));
+    EXPECT_EQ(contentOf(conf),
+              "[Link]\r\ncheckWrites=true\r\n\r\n[ProgramEditor]\r\ngeometry=01d900\r\n\r\n");
+    EXPECT_TRUE(CommanderFile::Bool(conf, Setting::CheckWrites));
+    EXPECT_EQ(CommanderFile::Bytes(conf, Setting::EditorGeometry), QByteArray("\x01\xd9\x00", 3));
+
+    put(conf, "[Link]\ncheckWrites=yes\n[ProgramEditor]\ngeometry=@ByteArray(\\x1)\n");
+    EXPECT_FALSE(CommanderFile::Bool(conf, Setting::CheckWrites));
+    EXPECT_EQ(CommanderFile::Bytes(conf, Setting::EditorGeometry), QByteArray());
+
+    QFile::remove(conf);
+    ASSERT_EQ(mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+    alarm(60); // a read or write that waits for a writer ends the test program instead
+    EXPECT_FALSE(CommanderFile::Bool(conf, Setting::CheckWrites));
+    CommanderFile::SetBool(conf, Setting::CheckWrites, true);
+    CommanderFile::SetBytes(conf, Setting::EditorGeometry, "\x01");
+    EXPECT_EQ(CommanderFile::Bytes(conf, Setting::EditorGeometry), QByteArray());
+    alarm(0);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(conf).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // No folder that may be used: nothing is kept.
+    CommanderFile::SetBool({}, Setting::CheckWrites, true);
+    EXPECT_FALSE(CommanderFile::Bool({}, Setting::CheckWrites));
 }

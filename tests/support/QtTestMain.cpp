@@ -1,3 +1,5 @@
+#include "TestListeners.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,9 @@ int main(int argc, char** argv) {
     qputenv("KORVU_TEST_PTYS_ONLY", "1");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Ending events reach the listeners last added first: what these report at a test's end
+    // is printed under that test.
+    for (const TestListenerMaker& make : ExtraTestListeners())
+        ::testing::UnitTest::GetInstance()->listeners().Append(make());
     return RUN_ALL_TESTS();
 }
