@@ -98,9 +98,9 @@ void TForm1::buildDesign() {
 
     // Names for screen readers where no caption says what a control holds; the value labels
     // pass their text on as the description.
-    StringGrid1->setAccessibleName(QStringLiteral("Program steps"));
-    Label1->setAccessibleName(QStringLiteral("Calculator version"));
-    Label4->setAccessibleName(QStringLiteral("Step count"));
+    StringGrid1->setAccessibleName(QStringLiteral("Programmschritte"));
+    Label1->setAccessibleName(QStringLiteral("Version des Rechners"));
+    Label4->setAccessibleName(QStringLiteral("Anzahl der Schritte"));
 
     // Tab order: the group boxes in their order, and inside each its controls by tab index.
     const QList<QWidget*> chain{Button_Open, Button_Settings, Button1, Button2,

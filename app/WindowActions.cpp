@@ -97,15 +97,15 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     separator->setSeparator(true);
     m_form.StringGrid1->addAction(separator);
 
-    CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
+    CopyAction = addGridAction(QStringLiteral("Listing kopieren"), &WindowActions::CopyListing);
     CopyAction->setShortcut(QKeySequence::Copy);
-    CopyLabelsAction = addGridAction(QStringLiteral("Copy listing with labels"),
+    CopyLabelsAction = addGridAction(QStringLiteral("Listing mit Sprungzielen kopieren"),
                                      &WindowActions::CopyListingWithLabels);
-    PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
+    PasteAction = addGridAction(QStringLiteral("Listing einfügen"), &WindowActions::PasteListing);
     PasteAction->setShortcut(QKeySequence::Paste);
     SaveListingAction =
-        addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
-    PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
+        addGridAction(QStringLiteral("Listing speichern unter..."), &WindowActions::SaveListingAs);
+    PrintAction = addGridAction(QStringLiteral("Drucken..."), &WindowActions::PrintListing);
     PrintAction->setShortcut(QKeySequence::Print);
     SavePdfAction =
         addGridAction(QStringLiteral("Als PDF speichern..."), &WindowActions::SavePdfAs);

@@ -29,11 +29,11 @@ public:
 
     QAction* UndoAction = nullptr;        // "Rückgängig", Ctrl+Z
     QAction* RedoAction = nullptr;        // "Wiederholen", Ctrl+Shift+Z and Ctrl+Y
-    QAction* CopyAction = nullptr;        // "Copy listing", Ctrl+C
-    QAction* CopyLabelsAction = nullptr;  // "Copy listing with labels"
-    QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
-    QAction* SaveListingAction = nullptr; // "Save listing as..."
-    QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* CopyAction = nullptr;        // "Listing kopieren", Ctrl+C
+    QAction* CopyLabelsAction = nullptr;  // "Listing mit Sprungzielen kopieren"
+    QAction* PasteAction = nullptr;       // "Listing einfügen", Ctrl+V
+    QAction* SaveListingAction = nullptr; // "Listing speichern unter..."
+    QAction* PrintAction = nullptr;       // "Drucken...", Ctrl+P
     QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
     QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
     QAction* JournalAction = nullptr;     // "Leitungsprotokoll...", Ctrl+L

@@ -118,10 +118,11 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing",
-                                  "Copy listing with labels", "Paste listing", "Save listing as...",
-                                  "Print...", "Als PDF speichern...", "Bearbeiten...", "",
-                                  "Leitungsprotokoll...", "Schreiben und prüfen"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Rückgängig", "Wiederholen", "", "Listing kopieren",
+                           "Listing mit Sprungzielen kopieren", "Listing einfügen",
+                           "Listing speichern unter...", "Drucken...", "Als PDF speichern...",
+                           "Bearbeiten...", "", "Leitungsprotokoll...", "Schreiben und prüfen"}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
@@ -207,7 +208,7 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     form->LoadProgramFile(programFile("p.kvu", sampleProgram()));
     QStringList filters;
     AnswerNextFileDialog(files.filePath("listing"), &filters);
-    QAction* save = GridAction(*form, "Save listing as...");
+    QAction* save = GridAction(*form, "Listing speichern unter...");
     save->trigger();
     EXPECT_EQ(contentOf(files.filePath("listing.txt")), korvuList(files.filePath("p.kvu")));
     EXPECT_EQ(filters, QStringList{"Textdateien (*.txt)"});
