@@ -268,6 +268,12 @@ void WindowActions::PrintListing() {
     printer.setDocName(QStringLiteral("Korvu program"));
     if (!TPrintDialog::Execute(printer, &m_form))
         return;
+    // A system without a printer leaves the dialog with none chosen: the listing can still go
+    // to a PDF.
+    if (printer.printerName().isEmpty()) {
+        m_window.ShowNotice(Notice::NoPrinter);
+        return;
+    }
     PrintText(printer, ListingPage({noteFor(program), QDateTime::currentDateTime(), program}));
 }
 

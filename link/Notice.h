@@ -14,4 +14,5 @@ enum class Notice {
     XonXoffLostOnRead, // Read under Software flow: such bytes cannot have arrived
     NoProgramInText,   // a pasted or dropped text holds no step
     OneFileOnly,       // more than one file dropped on the window at once
+    NoPrinter,         // Print: the system has no printer set up
 };

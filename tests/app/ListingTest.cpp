@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -293,6 +294,20 @@ TEST_F(ListingFixture, ThePrintDialogOffersNoPrintToAFile) {
     EXPECT_FALSE(toFile);
     EXPECT_FALSE(printers.join(' ').contains("PDF")) << printers.join(" | ").toStdString();
     EXPECT_TRUE(boxes.empty());
+}
+
+// Print on a system without a printer: no "cannot print on" with an empty name, but the notice
+// that says so and points at the PDF.
+TEST_F(ListingFixture, PrintWithoutAPrinterPointsAtThePdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this system has a printer";
+    TPrintDialog::SetHook([](QPrintDialog& dialog) { dialog.accept(); });
+    ctrl(form->StringGrid1, Qt::Key_P);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "Es ist kein Drucker eingerichtet.");
+    EXPECT_TRUE(boxes[0].details.contains("\"Als PDF speichern...\""))
+        << boxes[0].details.toStdString();
 }
 
 // A program file loads through Load's own steps, a listing is assembled as a paste is, several
