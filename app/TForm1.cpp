@@ -169,7 +169,12 @@ void TForm1::linkCommandEnded() {
     m_commandRunning = false;
     m_busy.reset();
     showLinkState();
-    emit LinkCommandEnded();
+    // A one-step transfer goes on, unless the window is to close.
+    const std::function<void()> next = std::exchange(m_nextCommand, {});
+    if (next && !m_close.closeHeld() && !m_closeWhenEnded)
+        react(next);
+    if (!m_commandRunning)
+        emit LinkCommandEnded();
     m_close.leaveReaction();
     // A close asked for during the wait asks its question now.
     if (std::exchange(m_closeWhenEnded, false))
@@ -367,6 +372,32 @@ void TForm1::ComPortClose(QObject*) {
 
 void TForm1::ComPortRxChar(QObject*, int Count) {
     m_link->RxChar(Count);
+}
+
+void TForm1::ReadInOneStep() {
+    transferInOneStep(&TForm1::Button3Click, Button3);
+}
+
+void TForm1::WriteInOneStep() {
+    transferInOneStep(&TForm1::Button4Click, Button4);
+}
+
+void TForm1::transferInOneStep(void (TForm1::*transfer)(QObject*), QPushButton* button) {
+    if (m_commandRunning)
+        return;
+    // A port that cannot be opened ends here with the port's own error.
+    if (!ComPort->Connected())
+        ComPort->Open();
+    if (m_linkState == LinkState::Linked) {
+        (this->*transfer)(button);
+        return;
+    }
+    // Connect shows its own notice where the calculator does not answer; then nothing follows.
+    m_nextCommand = [this, transfer, button] {
+        if (m_linkState == LinkState::Linked)
+            (this->*transfer)(button);
+    };
+    runLinkCommand(&LinkCommands::Connect);
 }
 
 void TForm1::Button1Click(QObject*) {

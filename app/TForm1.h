@@ -94,6 +94,12 @@ public:
     // A link command has started and not yet made its last step.
     bool LinkCommandRunning() const { return m_commandRunning; }
 
+    // One step for a transfer: Open when the port is closed, Connect unless linked, then Read
+    // (or Write, with its check when that is on), each through the buttons' own reactions. It
+    // stops at the first step that fails, with that step's own message.
+    void ReadInOneStep();
+    void WriteInOneStep();
+
     // The one way the program changes: ProgramImage, HexImage, the grid and "PC:" show it, as one
     // step that undo takes back. RxCount is each caller's to set.
     void ReplaceProgram(const QByteArray& program, ProgramOrigin origin);
@@ -131,6 +137,7 @@ private:
     // it runs once the command has made its own, before the window shows the state it left.
     void runLinkCommand(void (LinkCommands::*command)(), std::function<void()> then = {});
     void linkCommandEnded();
+    void transferInOneStep(void (TForm1::*transfer)(QObject*), QPushButton* button);
     // The state-bearing buttons as the window state says, all held while a command runs.
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
@@ -165,6 +172,8 @@ private:
     LinkState m_linkState = LinkState::PortClosed;
     bool m_commandRunning = false;
     std::function<void()> m_afterCommand;
+    // The next step of a one-step transfer, started once the command running has ended.
+    std::function<void()> m_nextCommand;
     // The busy pointer while a link command waits for the calculator.
     std::optional<BusyCursor> m_busy;
     bool m_readTookProgram = false;

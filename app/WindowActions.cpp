@@ -84,6 +84,15 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     : m_form(form), m_window(window), m_react(std::move(react)),
       m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))),
       m_pdfDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("pdf"))) {
+    ReadAction =
+        addGridAction(QStringLiteral("Vom Rechner lesen"), &WindowActions::ReadFromCalculator);
+    ReadAction->setShortcut(Qt::Key_F5);
+    WriteAction =
+        addGridAction(QStringLiteral("Zum Rechner schreiben"), &WindowActions::WriteToCalculator);
+    WriteAction->setShortcut(Qt::Key_F6);
+    auto* afterTransfers = new QAction(this);
+    afterTransfers->setSeparator(true);
+    m_form.StringGrid1->addAction(afterTransfers);
     QUndoStack& steps = m_form.History().Stack();
     UndoAction = addGridAction(QStringLiteral("Rückgängig"), &WindowActions::UndoProgram);
     UndoAction->setShortcut(Qt::CTRL | Qt::Key_Z);
@@ -156,6 +165,14 @@ QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::
             [this, reaction] { m_react([this, reaction] { (this->*reaction)(); }); });
     m_form.StringGrid1->addAction(action);
     return action;
+}
+
+void WindowActions::ReadFromCalculator() {
+    m_form.ReadInOneStep();
+}
+
+void WindowActions::WriteToCalculator() {
+    m_form.WriteInOneStep();
 }
 
 void WindowActions::UndoProgram() {

@@ -27,6 +27,8 @@ public:
     WindowActions(TForm1& form, LinkWindow& window, React react);
     ~WindowActions() override;
 
+    QAction* ReadAction = nullptr;        // "Vom Rechner lesen", F5: Open, Connect, Read
+    QAction* WriteAction = nullptr;       // "Zum Rechner schreiben", F6: Open, Connect, Write
     QAction* UndoAction = nullptr;        // "Rückgängig", Ctrl+Z
     QAction* RedoAction = nullptr;        // "Wiederholen", Ctrl+Shift+Z and Ctrl+Y
     QAction* CopyAction = nullptr;        // "Listing kopieren", Ctrl+C
@@ -46,6 +48,8 @@ public:
     void NoteFileSource(const QString& fileName);
     void NoteCalculatorSource(const QString& version);
 
+    void ReadFromCalculator();
+    void WriteToCalculator();
     void UndoProgram();
     void RedoProgram();
     // The selected steps, or the whole program when no more than one cell is selected.

@@ -120,7 +120,8 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     for (const QAction* a : grid->actions())
         texts << a->text();
     EXPECT_EQ(texts,
-              (QStringList{"Rückgängig", "Wiederholen", "", "Listing kopieren",
+              (QStringList{"Vom Rechner lesen", "Zum Rechner schreiben", "", "Rückgängig",
+                           "Wiederholen", "", "Listing kopieren",
                            "Listing mit Sprungzielen kopieren", "Listing einfügen",
                            "Listing speichern unter...", "Drucken...", "Als PDF speichern...",
                            "Bearbeiten...", "", "Leitungsprotokoll...", "Schreiben und prüfen"}));
