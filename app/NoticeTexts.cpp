@@ -95,10 +95,10 @@ QString stepBytes(const QByteArray& program, qsizetype step) {
 
 } // namespace
 
-QString CheckedText(const QByteArray& written) {
-    const qsizetype steps = (written.size() + 1) / 2;
-    return steps == 1 ? QStringLiteral("Geprüft: 1 Schritt")
-                      : QStringLiteral("Geprüft: %1 Schritte").arg(steps);
+QString StepsText(const QString& what, const QByteArray& program) {
+    const qsizetype steps = (program.size() + 1) / 2;
+    return steps == 1 ? QStringLiteral("%1: 1 Schritt").arg(what)
+                      : QStringLiteral("%1: %2 Schritte").arg(what).arg(steps);
 }
 
 QString CheckFailedText(const QByteArray& written, const QByteArray& readBack) {

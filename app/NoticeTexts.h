@@ -18,6 +18,7 @@ QString NoticeDetails(Notice notice);
 void ShowNoticeBox(Notice notice, const QList<int>& steps = {});
 
 // The result of Write's check, comparing what was written with what the calculator gave back:
-// "Geprüft: 100 Schritte" when they are equal, else the first step that differs.
-QString CheckedText(const QByteArray& written);
+// empty when they are equal, else the first step that differs.
+// What a Write or a Read came to, for the window's confirmation: "Geschrieben: 4 Schritte".
+QString StepsText(const QString& what, const QByteArray& program);
 QString CheckFailedText(const QByteArray& written, const QByteArray& readBack);

@@ -4,8 +4,10 @@
 #include "BusyCursor.h"
 #include "ClearedProgram.h"
 #include "DesignControls.h"
+#include "FeedbackNote.h"
 #include "FileCauses.h"
 #include "HexCodec.h"
+#include "LineJournal.h"
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
 #include "PortSettingsFile.h"
@@ -22,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -415,8 +418,10 @@ void TForm1::Button3Click(QObject*) {
         // A Read that took a program ends the link; under XON/XOFF it may lack bytes.
         if (m_linkState != LinkState::PortOpen)
             return;
-        if (m_readTookProgram)
+        if (m_readTookProgram) {
             m_actions->NoteCalculatorSource(version);
+            ShowFeedback(StepsText(QStringLiteral("Gelesen"), Values.ProgramImage));
+        }
         if (lineRunsXonXoff())
             ShowNoticeBox(Notice::XonXoffLostOnRead);
     });
@@ -437,14 +442,17 @@ void TForm1::Button4Click(QObject*) {
     const QByteArray program = Values.ProgramImage;
     const bool check = m_actions->CheckWritesAction->isChecked();
     m_writeChecked = false;
-    runLinkCommand(check ? &LinkCommands::WriteAndCheck : &LinkCommands::Write,
-                   [this, program, check] {
-                       // A Write that sent the program ends the link: the program now stands in
-                       // the calculator, where a check found it so.
-                       if (m_linkState == LinkState::PortOpen && Values.ProgramImage == program &&
-                           (!check || m_writeChecked))
-                           m_history->MarkKept();
-                   });
+    runLinkCommand(
+        check ? &LinkCommands::WriteAndCheck : &LinkCommands::Write, [this, program, check] {
+            // A Write that sent the program ends the link: the program now stands in
+            // the calculator, where a check found it so.
+            if (m_linkState != LinkState::PortOpen || (check && !m_writeChecked))
+                return;
+            if (Values.ProgramImage == program)
+                m_history->MarkKept();
+            ShowFeedback(check ? StepsText(QStringLiteral("Geschrieben und geprüft"), program)
+                               : StepsText(QStringLiteral("Geschrieben"), program));
+        });
 }
 
 bool TForm1::lineRunsXonXoff() const {
@@ -464,6 +472,7 @@ bool TForm1::saveProgram() {
             SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly))
         throw InOutError(error);
     m_history->MarkKept();
+    NoteFile(QStringLiteral("Gespeichert"), SaveDialog1->FileName);
     return true;
 }
 
@@ -488,6 +497,24 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     }
     ReplaceProgram(file.bytes, ProgramOrigin::File);
     m_actions->NoteFileSource(fileName);
+    NoteFile(QStringLiteral("Geladen"), fileName);
+}
+
+void TForm1::ShowFeedback(const QString& text) {
+    if (!Feedback)
+        Feedback = new FeedbackNote(StringGrid1);
+    Feedback->Show(text);
+    m_actions->Journal().Note(text);
+}
+
+QString TForm1::LineJournalText() const {
+    return m_actions->Journal().Text();
+}
+
+void TForm1::NoteFile(const QString& what, const QString& fileName) {
+    const QString text = QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(fileName));
+    StringGrid1->setToolTip(text);
+    ShowFeedback(text);
 }
 
 QString TForm1::UserSettingsFile() const {
@@ -525,8 +552,8 @@ void TForm1::CheckWritten(const QByteArray& written, const QByteArray& readBack)
     const QString failed = CheckFailedText(written, readBack);
     if (!failed.isEmpty())
         throw Exception(failed);
+    // Said by the confirmation once the command has ended, as for every Write.
     m_writeChecked = true;
-    ShowBox(BoxKind::Report, TApplication::Title, CheckedText(written));
 }
 
 void TForm1::TakeProgram(const QByteArray& program) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class FeedbackNote;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -56,6 +57,9 @@ public:
     std::unique_ptr<TFileDialog> OpenDialog1;
     QPushButton* Button8 = nullptr; // Clear
     QPushButton* Button7 = nullptr; // ASM / HEX
+
+    // The short confirmation over the grid's lower edge; made when first shown.
+    FeedbackNote* Feedback = nullptr;
 
     // The values all reactions share for the whole run.
     SharedValues Values;
@@ -114,6 +118,14 @@ public:
     // The file the window keeps its own settings in beside terminal.ini (the editor's size and
     // place); empty where the settings folder must not be used.
     QString UserSettingsFile() const;
+
+    // A confirmation that needs no click: the note over the grid, and a line in the journal.
+    void ShowFeedback(const QString& text);
+    // The same for a file the program was loaded from or stored in: "what: file"; the grid's
+    // tooltip then names that file.
+    void NoteFile(const QString& what, const QString& fileName);
+    // Every line the journal of the line keeps, its notes among them.
+    QString LineJournalText() const;
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);

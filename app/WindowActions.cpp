@@ -275,6 +275,7 @@ void WindowActions::SaveListingAs() {
     // The listing gives the same bytes back: the program is kept as a program file would keep
     // it.
     m_form.History().MarkKept();
+    m_form.NoteFile(QStringLiteral("Listing gespeichert"), m_listingDialog->FileName);
 }
 
 void WindowActions::PrintListing() {
@@ -323,6 +324,8 @@ void WindowActions::SavePdfAs() {
     const QString page = ListingPage({noteFor(program), QDateTime::currentDateTime(), program});
     SafeFile::SaveFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
                        FileKinds::RegularOnly);
+    m_form.ShowFeedback(
+        QStringLiteral("PDF gespeichert: %1").arg(QDir::toNativeSeparators(m_pdfDialog->FileName)));
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {

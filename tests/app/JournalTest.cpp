@@ -98,6 +98,8 @@ TEST_F(JournalFixture, ShowsTheBytesOfConnectAndReadAndFormatsNothingWhileClosed
         line("in ", "4B 4F 52 56 55 20 31 2E 30  KORVU 1.0"),
         line("out", "52  R"),
         line("in ", "01 02 41 7F  ..A."),
+        // The window's own confirmation, among the line's bytes.
+        QStringLiteral("-- Gelesen: 2 Schritte"),
     };
     EXPECT_EQ(untimed(window->Lines->toPlainText()), expected);
     EXPECT_GT(journal->FormattedLines(), 0);
@@ -107,16 +109,16 @@ TEST_F(JournalFixture, ShowsTheBytesOfConnectAndReadAndFormatsNothingWhileClosed
     QList<qint64> times;
     for (const QString& l : window->Lines->toPlainText().split(u'\n'))
         times << l.section(u' ', 0, 0, QString::SectionSkipEmpty).toLongLong();
-    ASSERT_EQ(times.size(), 4);
+    ASSERT_EQ(times.size(), 5);
     EXPECT_LE(times[0], times[1]);
     EXPECT_GE(times[2], times[1] + 1000); // Connect waited its 1500 ms in between
 
     // Open, it follows the line.
     click(form->Button1);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return untimed(window->Lines->toPlainText()).size() == 6; }, 2000));
+        QTest::qWaitFor([&] { return untimed(window->Lines->toPlainText()).size() == 7; }, 2000));
     EXPECT_EQ(
-        untimed(window->Lines->toPlainText()).mid(4),
+        untimed(window->Lines->toPlainText()).mid(5),
         (QStringList{line("out", "AA  ."), line("in ", "4B 4F 52 56 55 20 31 2E 30  KORVU 1.0")}));
 
     // Closed again: another Disconnect makes no line.
