@@ -5,6 +5,7 @@
 namespace {
 
 const QString CheckWritesKey = QStringLiteral("Link/checkWrites");
+const QString RecentFilesKey = QStringLiteral("Files/recent");
 
 } // namespace
 
@@ -20,6 +21,22 @@ void SetCheckWrites(const QString& settingsFile, bool on) {
     if (settingsFile.isEmpty())
         return;
     QSettings(settingsFile, QSettings::IniFormat).setValue(CheckWritesKey, on);
+}
+
+QStringList RecentFiles(const QString& settingsFile) {
+    if (settingsFile.isEmpty())
+        return {};
+    QStringList files =
+        QSettings(settingsFile, QSettings::IniFormat).value(RecentFilesKey).toStringList();
+    files.removeAll(QString());
+    return files.mid(0, RecentFileCount);
+}
+
+void SetRecentFiles(const QString& settingsFile, const QStringList& files) {
+    if (settingsFile.isEmpty())
+        return;
+    QSettings(settingsFile, QSettings::IniFormat)
+        .setValue(RecentFilesKey, files.mid(0, RecentFileCount));
 }
 
 } // namespace CommanderSettings

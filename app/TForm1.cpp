@@ -144,6 +144,24 @@ void TForm1::buildDesign() {
         *this, static_cast<LinkWindow&>(*this),
         [this](const std::function<void()>& reaction) { react(reaction); });
 
+    // What each button does, and its key; F1 lists them all.
+    const QList<std::pair<QPushButton*, const char*>> tips{
+        {Button_Settings, "Port, Baudrate und Flusssteuerung einstellen"},
+        {Button_Open, "Port öffnen oder schließen (F5 und F6 öffnen ihn bei Bedarf selbst)"},
+        {Button1, "Verbindung zum Korvu aufnehmen (F5, F6: mit Lesen oder Schreiben in einem "
+                  "Schritt)"},
+        {Button3, "Programm vom Korvu lesen (F5: Öffnen, Verbinden und Lesen in einem Schritt)"},
+        {Button4, "Programm zum Korvu schreiben (F6: Öffnen, Verbinden und Schreiben in einem "
+                  "Schritt)"},
+        {Button2, "Verbindung zum Korvu beenden"},
+        {Button5, "Programm in eine Datei speichern (Strg+S)"},
+        {Button6, "Programm aus einer Datei laden (Strg+O)"},
+        {Button8, "Programm leeren: 100 Schritte 00 00 (Strg+Z nimmt es zurück)"},
+        {Button7, "Codes als Mnemonics oder hexadezimal zeigen"},
+    };
+    for (const auto& [button, tip] : tips)
+        button->setToolTip(QString::fromUtf8(tip) + QStringLiteral("\nF1: alle Tasten"));
+
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
 
@@ -473,6 +491,7 @@ bool TForm1::saveProgram() {
         throw InOutError(error);
     m_history->MarkKept();
     NoteFile(QStringLiteral("Gespeichert"), SaveDialog1->FileName);
+    m_actions->NoteRecentFile(SaveDialog1->FileName);
     return true;
 }
 
@@ -498,6 +517,7 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     ReplaceProgram(file.bytes, ProgramOrigin::File);
     m_actions->NoteFileSource(fileName);
     NoteFile(QStringLiteral("Geladen"), fileName);
+    m_actions->NoteRecentFile(fileName);
 }
 
 void TForm1::ShowFeedback(const QString& text) {

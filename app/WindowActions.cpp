@@ -29,11 +29,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -139,6 +142,29 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     connect(CheckWritesAction, &QAction::toggled, this,
             [this](bool on) { CommanderSettings::SetCheckWrites(m_form.UserSettingsFile(), on); });
     m_form.StringGrid1->addAction(CheckWritesAction);
+    auto* beforeRecent = new QAction(this);
+    beforeRecent->setSeparator(true);
+    m_form.StringGrid1->addAction(beforeRecent);
+    RecentAction = new QAction(QStringLiteral("Zuletzt geöffnet"), this);
+    auto* recent = new QMenu(&m_form);
+    RecentAction->setMenu(recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        const QStringList files = RecentFiles();
+        for (const QString& file : files) {
+            QAction* entry = recent->addAction(QDir::toNativeSeparators(file));
+            connect(entry, &QAction::triggered, this,
+                    [this, file] { m_react([this, file] { m_form.LoadProgramFile(file); }); });
+        }
+        if (files.isEmpty())
+            recent->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+    });
+    m_form.StringGrid1->addAction(RecentAction);
+    HelpAction = new QAction(QStringLiteral("Tasten und Menü..."), this);
+    HelpAction->setShortcut(Qt::Key_F1);
+    HelpAction->setShortcutContext(Qt::WindowShortcut);
+    connect(HelpAction, &QAction::triggered, this, &WindowActions::ShowHelp);
+    m_form.StringGrid1->addAction(HelpAction);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
@@ -364,6 +390,90 @@ void WindowActions::ShowJournal() {
     m_journalWindow->show();
     m_journalWindow->raise();
     m_journalWindow->activateWindow();
+}
+
+void WindowActions::NoteRecentFile(const QString& fileName) {
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    QStringList files = CommanderSettings::RecentFiles(m_form.UserSettingsFile());
+    files.removeAll(file);
+    files.prepend(file);
+    CommanderSettings::SetRecentFiles(m_form.UserSettingsFile(), files);
+}
+
+QStringList WindowActions::RecentFiles() {
+    const QStringList kept = CommanderSettings::RecentFiles(m_form.UserSettingsFile());
+    QStringList files;
+    for (const QString& file : kept) {
+        if (QFileInfo(file).isFile())
+            files << file;
+    }
+    if (files != kept)
+        CommanderSettings::SetRecentFiles(m_form.UserSettingsFile(), files);
+    return files;
+}
+
+void WindowActions::ShowHelp() {
+    if (!m_helpWindow) {
+        m_helpWindow = new QWidget(&m_form, Qt::Window);
+        m_helpWindow->setObjectName(QStringLiteral("Help"));
+        m_helpWindow->setWindowTitle(QStringLiteral("Tasten und Menü"));
+        auto* text = new QPlainTextEdit(m_helpWindow);
+        text->setReadOnly(true);
+        text->setPlainText(helpText());
+        auto* layout = new QVBoxLayout(m_helpWindow);
+        layout->addWidget(text);
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), m_helpWindow);
+        connect(close, &QShortcut::activated, m_helpWindow, &QWidget::close);
+        const QFontMetrics metrics(text->font());
+        m_helpWindow->resize(metrics.horizontalAdvance(QString(64, u'n')),
+                             34 * metrics.lineSpacing());
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+QString WindowActions::helpText() const {
+    const auto keys = [](const QAction* action) {
+        QStringList texts;
+        for (const QKeySequence& key : action->shortcuts())
+            texts << key.toString(QKeySequence::NativeText);
+        return texts.join(QStringLiteral(", "));
+    };
+    QString text = QStringLiteral("Tasten\n");
+    const QList<std::pair<QString, QString>> buttons{
+        {QStringLiteral("F5"), QStringLiteral("Vom Rechner lesen: Open (wo zu), Connect, Read")},
+        {QStringLiteral("F6"),
+         QStringLiteral("Zum Rechner schreiben: Open (wo zu), Connect, Write, Prüfung")},
+        {QStringLiteral("Strg+O"), QStringLiteral("Load: Programm aus einer Datei laden")},
+        {QStringLiteral("Strg+S"), QStringLiteral("Save: Programm in eine Datei speichern")},
+        {QStringLiteral("Strg+Q"), QStringLiteral("Fenster schließen")},
+        {QStringLiteral("F1"), QStringLiteral("diese Hilfe")},
+        {QStringLiteral("Tab"), QStringLiteral("zum nächsten Knopf")},
+        {QStringLiteral("Leertaste"), QStringLiteral("drückt den Knopf mit dem Fokus")},
+    };
+    for (const auto& [key, what] : buttons)
+        text += QStringLiteral("  %1  %2\n").arg(key, -10).arg(what);
+    text += QStringLiteral("\nMenü der Programmschritte (rechte Maustaste)\n");
+    for (const QAction* action : m_form.StringGrid1->actions()) {
+        if (action->isSeparator())
+            continue;
+        text += QStringLiteral("  %1  %2\n").arg(keys(action), -10).arg(action->text());
+    }
+    text +=
+        QStringLiteral("\nKnöpfe\n"
+                       "  Settings    Port, Baudrate und Flusssteuerung\n"
+                       "  Open/Close  Port öffnen oder schließen\n"
+                       "  Connect     Verbindung zum Korvu; zeigt seine Version bei \"Vers.:\"\n"
+                       "  Read        Programm vom Korvu lesen\n"
+                       "  Write       Programm zum Korvu schreiben\n"
+                       "  Disconnect  Verbindung beenden\n"
+                       "  Save, Load  Programmdatei (.kvu) speichern, laden\n"
+                       "  Clear       100 leere Schritte (Strg+Z nimmt es zurück)\n"
+                       "  ASM/HEX     Codes als Mnemonics oder hexadezimal\n"
+                       "\nWas über die Leitung ging: Leitungsprotokoll (Strg+L).\n"
+                       "Mehr: man korvu-commander\n");
+    return text;
 }
 
 bool WindowActions::eventFilter(QObject* watched, QEvent* event) {

@@ -42,6 +42,11 @@ public:
     // "Schreiben und prüfen": ticked, each Write is read back and compared; kept in
     // korvu-commander.conf.
     QAction* CheckWritesAction = nullptr;
+    // "Zuletzt geöffnet": a submenu of the last program files loaded or saved; files that no
+    // longer exist are dropped when it opens.
+    QAction* RecentAction = nullptr;
+    // "Tasten und Menü...", F1: every key and menu entry in a window of its own.
+    QAction* HelpAction = nullptr;
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
@@ -70,6 +75,13 @@ public:
     // The journal of the line in its own window, not modal; made when first asked for.
     void ShowJournal();
     LineJournal& Journal() { return *m_journal; }
+    // A program file was loaded or saved: it heads "Zuletzt geöffnet".
+    void NoteRecentFile(const QString& fileName);
+    // The recent files that still exist, newest first; the others are dropped from the list.
+    QStringList RecentFiles();
+    // "Tasten und Menü": made when first asked for.
+    void ShowHelp();
+    QWidget* HelpWindow() const { return m_helpWindow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +93,7 @@ private:
     bool textProgram(QByteArray* program);
     bool takeListing(const QByteArray& source);
     QString noteFor(const QByteArray& program) const;
+    QString helpText() const;
     // The program's listing: the text it was edited as, comments and all, while the program is
     // still what that text made; else the listing korvu list prints.
     QByteArray listingOf(const QByteArray& program) const;
@@ -92,6 +105,7 @@ private:
     std::unique_ptr<TFileDialog> m_pdfDialog;
     LineJournal* m_journal = nullptr;
     LineJournalWindow* m_journalWindow = nullptr;
+    QWidget* m_helpWindow = nullptr;
     QByteArray m_notedProgram;
     QString m_note;
     QByteArray m_editedProgram;

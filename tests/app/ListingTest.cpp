@@ -119,12 +119,12 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts,
-              (QStringList{"Vom Rechner lesen", "Zum Rechner schreiben", "", "Rückgängig",
-                           "Wiederholen", "", "Listing kopieren",
-                           "Listing mit Sprungzielen kopieren", "Listing einfügen",
-                           "Listing speichern unter...", "Drucken...", "Als PDF speichern...",
-                           "Bearbeiten...", "", "Leitungsprotokoll...", "Schreiben und prüfen"}));
+    EXPECT_EQ(texts, (QStringList{
+                         "Vom Rechner lesen", "Zum Rechner schreiben", "", "Rückgängig",
+                         "Wiederholen", "", "Listing kopieren", "Listing mit Sprungzielen kopieren",
+                         "Listing einfügen", "Listing speichern unter...", "Drucken...",
+                         "Als PDF speichern...", "Bearbeiten...", "", "Leitungsprotokoll...",
+                         "Schreiben und prüfen", "", "Zuletzt geöffnet", "Tasten und Menü..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
