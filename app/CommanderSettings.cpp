@@ -6,6 +6,7 @@ namespace {
 
 const QString CheckWritesKey = QStringLiteral("Link/checkWrites");
 const QString RecentFilesKey = QStringLiteral("Files/recent");
+const QString JournalGeometryKey = QStringLiteral("LineJournal/geometry");
 
 } // namespace
 
@@ -37,6 +38,18 @@ void SetRecentFiles(const QString& settingsFile, const QStringList& files) {
         return;
     QSettings(settingsFile, QSettings::IniFormat)
         .setValue(RecentFilesKey, files.mid(0, RecentFileCount));
+}
+
+QByteArray JournalGeometry(const QString& settingsFile) {
+    if (settingsFile.isEmpty())
+        return {};
+    return QSettings(settingsFile, QSettings::IniFormat).value(JournalGeometryKey).toByteArray();
+}
+
+void SetJournalGeometry(const QString& settingsFile, const QByteArray& geometry) {
+    if (settingsFile.isEmpty())
+        return;
+    QSettings(settingsFile, QSettings::IniFormat).setValue(JournalGeometryKey, geometry);
 }
 
 } // namespace CommanderSettings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +18,10 @@ void SetCheckWrites(const QString& settingsFile, bool on);
 constexpr int RecentFileCount = 8;
 QStringList RecentFiles(const QString& settingsFile);
 void SetRecentFiles(const QString& settingsFile, const QStringList& files);
+
+// The journal's window, its place and size as the user left them (QWidget::saveGeometry); empty
+// before it was first shown.
+QByteArray JournalGeometry(const QString& settingsFile);
+void SetJournalGeometry(const QString& settingsFile, const QByteArray& geometry);
 
 } // namespace CommanderSettings

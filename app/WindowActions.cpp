@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,7 +182,12 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     m_form.installEventFilter(this);
 }
 
-WindowActions::~WindowActions() = default;
+WindowActions::~WindowActions() {
+    // The main window goes with the journal open: its place is kept for the next run.
+    if (m_journalWindow && m_journalWindow->isVisible())
+        CommanderSettings::SetJournalGeometry(m_form.UserSettingsFile(),
+                                              m_journalWindow->saveGeometry());
+}
 
 QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::*reaction)()) {
     auto* action = new QAction(text, this);
@@ -385,8 +391,15 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
 }
 
 void WindowActions::ShowJournal() {
-    if (!m_journalWindow)
+    if (!m_journalWindow) {
         m_journalWindow = new LineJournalWindow(*m_journal, m_react, &m_form);
+        // Its place is kept whenever it is closed, and when the main window goes with it open.
+        m_journalWindow->installEventFilter(this);
+        const QByteArray kept = CommanderSettings::JournalGeometry(m_form.UserSettingsFile());
+        if (kept.isEmpty() || !m_journalWindow->restoreGeometry(kept))
+            placeBeside(*m_journalWindow);
+        m_journalWindow->KeepSize();
+    }
     m_journalWindow->show();
     m_journalWindow->raise();
     m_journalWindow->activateWindow();
@@ -476,7 +489,48 @@ QString WindowActions::helpText() const {
     return text;
 }
 
+void WindowActions::placeBeside(QWidget& window) const {
+    // Beside the main window where the screen has room, narrowed to that room if need be; below
+    // or above it on a small screen; never over its controls where the screen allows that.
+    constexpr int Gap = 8, LeastWidth = 320, LeastHeight = 160;
+    const QRect main = m_form.frameGeometry();
+    const QScreen* screen = m_form.screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // The frame the window manager adds around the journal, as around the main window.
+    const QSize frame = main.size() - m_form.geometry().size();
+    const QSize wanted = window.size() + frame;
+    const int right = free.right() - main.right() - Gap;
+    const int left = main.left() - free.left() - Gap;
+    const int below = free.bottom() - main.bottom() - Gap;
+    const int above = main.top() - free.top() - Gap;
+    QRect place;
+    if (qMax(right, left) >= LeastWidth) {
+        const int width = qMin(wanted.width(), qMax(right, left));
+        const int x = right >= left ? main.right() + 1 + Gap : main.left() - Gap - width;
+        place = QRect(x, main.top(), width, qMin(wanted.height(), free.height()));
+    } else if (qMax(below, above) >= LeastHeight) {
+        const int height = qMin(wanted.height(), qMax(below, above));
+        const int y = below >= above ? main.bottom() + 1 + Gap : main.top() - Gap - height;
+        place = QRect(main.left(), y, qMin(wanted.width(), free.width()), height);
+    } else {
+        place = QRect(main.right() + 1 + Gap, main.top(), wanted.width(), wanted.height());
+    }
+    if (place.bottom() > free.bottom())
+        place.moveBottom(free.bottom());
+    if (place.top() < free.top())
+        place.moveTop(free.top());
+    window.resize(place.size() - frame);
+    window.move(place.topLeft());
+}
+
 bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_journalWindow && (event->type() == QEvent::Hide)) {
+        CommanderSettings::SetJournalGeometry(m_form.UserSettingsFile(),
+                                              m_journalWindow->saveGeometry());
+        return false;
+    }
     if (watched != &m_form)
         return false;
     if (event->type() == QEvent::DragEnter) {

@@ -94,6 +94,8 @@ private:
     bool takeListing(const QByteArray& source);
     QString noteFor(const QByteArray& program) const;
     QString helpText() const;
+    // Puts a window of the tool's own beside the main window, not over it.
+    void placeBeside(QWidget& window) const;
     // The program's listing: the text it was edited as, comments and all, while the program is
     // still what that text made; else the listing korvu list prints.
     QByteArray listingOf(const QByteArray& program) const;

@@ -195,3 +195,38 @@ TEST_F(JournalFixture, CopySaveAndClear) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Lines->toPlainText().isEmpty(); }, 2000));
     EXPECT_EQ(untimed(window->Lines->toPlainText()), QStringList{line("out", "FF  .")});
 }
+
+// The journal opens beside the main window, never over its controls, and where it was last in
+// the next run: its place is kept in korvu-commander.conf.
+TEST_F(JournalFixture, OpensBesideTheWindowAndKeepsItsPlace) {
+    const QRect free = form->screen()->availableGeometry();
+    for (const QPoint at :
+         {free.topLeft(), QPoint(free.right() - form->frameGeometry().width(), free.top())}) {
+        SCOPED_TRACE(at.x());
+        // A window that goes keeps its journal's place: gone with it, the journal is new.
+        const QString conf = form->UserSettingsFile();
+        form.reset();
+        QFile::remove(conf);
+        makeForm();
+        journal = form->findChild<LineJournal*>();
+        form->move(at);
+        LineJournalWindow* window = openJournal();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->frameGeometry().intersects(form->frameGeometry()))
+            << "journal " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+            << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        EXPECT_TRUE(free.contains(window->frameGeometry()));
+    }
+
+    // Moved and closed; the next window opens its journal there.
+    LineJournalWindow* window = form->findChild<LineJournalWindow*>();
+    window->setGeometry(QRect(free.left() + 40, free.top() + 30, 400, 250));
+    const QRect moved = window->geometry();
+    window->close();
+    EXPECT_TRUE(QFile(form->UserSettingsFile()).exists());
+    makeForm();
+    journal = form->findChild<LineJournal*>();
+    window = openJournal();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), moved);
+}
