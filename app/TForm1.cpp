@@ -10,6 +10,7 @@
 #include "LineJournal.h"
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
+#include "PortChoices.h"
 #include "PortSettingsFile.h"
 #include "ProgramFiles.h"
 #include "ProgramHistory.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,9 +35,27 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
+// How often a port that failed by itself is looked for.
+constexpr int PortWatchMs = 500;
+
+// The port's device is there: a device node on Unix (a stable name that leads nowhere is not),
+// a listed port on Windows.
+bool PortPresent(const QString& port) {
+#ifdef Q_OS_WIN
+    const QList<PortChoice> ports = AvailablePortChoices();
+    return std::any_of(ports.begin(), ports.end(), [&port](const PortChoice& choice) {
+        return choice.name.compare(port, Qt::CaseInsensitive) == 0;
+    });
+#else
+    return QFileInfo::exists(port);
+#endif
+}
+
 // A program file larger than this is refused without being read further.
 constexpr qint64 ProgramReadLimit = 1 << 20;
 
@@ -131,8 +151,10 @@ void TForm1::buildDesign() {
     connect(ComPort, &TComPort::RxChar, this,
             [this](int count) { react([this, count] { ComPortRxChar(ComPort, count); }); });
     // A port that failed by itself is already closed; its error is shown like any other.
-    connect(ComPort, &TComPort::LineFailed, this,
-            [this](const EComPort& failure) { react([&failure] { throw failure; }); });
+    connect(ComPort, &TComPort::LineFailed, this, [this](const EComPort& failure) {
+        watchLostPort();
+        react([&failure] { throw failure; });
+    });
 
     setWindowIcon(TApplication::Icon());
     m_history = std::make_unique<ProgramHistory>([this](const ProgramHistory::Images& images) {
@@ -355,9 +377,57 @@ void TForm1::ReplaceProgram(const QByteArray& program, ProgramOrigin origin) {
                        origin);
 }
 
+void TForm1::watchLostPort() {
+    m_lostPort = ComPort->Port();
+    m_lostPortGone = !PortPresent(m_lostPort);
+    if (!m_portWatch) {
+        m_portWatch = new QTimer(this);
+        m_portWatch->setInterval(PortWatchMs);
+        connect(m_portWatch, &QTimer::timeout, this, &TForm1::lookForLostPort);
+    }
+    m_portWatch->start();
+    m_actions->Journal().Note(
+        QStringLiteral("Port %1 ist weg; er wird wieder geöffnet, sobald er zurück ist")
+            .arg(m_lostPort));
+}
+
+void TForm1::forgetLostPort() {
+    m_lostPort.clear();
+    if (m_portWatch)
+        m_portWatch->stop();
+}
+
+void TForm1::lookForLostPort() {
+    if (m_lostPort.isEmpty() || ComPort->Connected() || ComPort->Port() != m_lostPort) {
+        forgetLostPort();
+        return;
+    }
+    if (m_commandRunning)
+        return;
+    // Only a device that was seen gone and is there again: a port that failed but stayed is
+    // not opened again and again.
+    if (!PortPresent(m_lostPort)) {
+        m_lostPortGone = true;
+        return;
+    }
+    if (!m_lostPortGone)
+        return;
+    // A device just back may not yet let itself be opened (its rights are still being set): the
+    // next look tries again.
+    try {
+        ComPort->Open();
+    } catch (const std::exception&) {
+        return;
+    }
+    const QString port = m_lostPort;
+    forgetLostPort();
+    ShowFeedback(QStringLiteral("Port %1 ist zurück und wieder geöffnet").arg(port));
+}
+
 void TForm1::Button_OpenClick(QObject*) {
     if (m_commandRunning)
         return;
+    forgetLostPort();
     if (ComPort->Connected())
         ComPort->Close();
     else
@@ -368,8 +438,10 @@ void TForm1::Button_SettingsClick(QObject*) {
     if (m_commandRunning)
         return;
     TSetupDialog dialog(ComPort->CurrentSettings(), this);
-    if (dialog.Execute())
+    if (dialog.Execute()) {
+        forgetLostPort();
         ComPort->ApplySettings(dialog.Choices());
+    }
 }
 
 void TForm1::ComPortOpen(QObject*) {
@@ -407,8 +479,10 @@ void TForm1::transferInOneStep(void (TForm1::*transfer)(QObject*), QPushButton* 
     if (m_commandRunning)
         return;
     // A port that cannot be opened ends here with the port's own error.
-    if (!ComPort->Connected())
+    if (!ComPort->Connected()) {
+        forgetLostPort();
         ComPort->Open();
+    }
     if (m_linkState == LinkState::Linked) {
         (this->*transfer)(button);
         return;

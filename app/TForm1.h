@@ -16,6 +16,7 @@ class FeedbackNote;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class TComPort;
 class TFileDialog;
 class PortSettingsFile;
@@ -169,6 +170,11 @@ private:
     void CheckWritten(const QByteArray& written, const QByteArray& readBack) override;
 
     void loadPortSettings();
+    // The open port failed by itself: once its device has gone and come back, it is opened
+    // again. A port the user opens, closes or changes meanwhile is left to the user.
+    void watchLostPort();
+    void lookForLostPort();
+    void forgetLostPort();
 
     QString m_settingsFolder;
     QString m_settingsRefusal;
@@ -192,4 +198,8 @@ private:
     // A checked Write found the calculator's program equal to the one written.
     bool m_writeChecked = false;
     bool m_closeWhenEnded = false;
+    // The port that failed by itself, and whether its device has been seen gone since.
+    QString m_lostPort;
+    bool m_lostPortGone = false;
+    QTimer* m_portWatch = nullptr; // made when a port is first lost
 };
