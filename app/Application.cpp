@@ -5,7 +5,11 @@
 #include "PortDiagnosis.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
 
 namespace TApplication {
 
@@ -15,6 +19,27 @@ void Initialize() {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvu.Commander"));
     // Every window and dialog without an icon of its own shows this one.
     QApplication::setWindowIcon(Icon());
+    InstallGermanTranslations();
+}
+
+bool InstallGermanTranslations() {
+    // Once per run: a second call finds the translator in place.
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    // Where the system keeps Qt's translations, else beside the executable (a Windows folder).
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))}) {
+        if (translator->load(QStringLiteral("qtbase_de"), folder)) {
+            installed = translator.release();
+            installed->setParent(QCoreApplication::instance());
+            QCoreApplication::installTranslator(installed);
+            return true;
+        }
+    }
+    return false;
 }
 
 QIcon Icon() {

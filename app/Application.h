@@ -13,8 +13,12 @@ namespace TApplication {
 
 inline const QString Title = QStringLiteral("Trelvan");
 
-// Sets the title and the icon on the running QApplication.
+// Sets the title, the icon and Qt's own words in German on the running QApplication.
 void Initialize();
+
+// Qt's own words (dialog buttons, file dialogs, the editor's context menu) in German, from the
+// translations installed with Qt. False where none were found: Qt's words then stay English.
+bool InstallGermanTranslations();
 
 // The application's icon, as the desktop shows it for the menu entry.
 QIcon Icon();

@@ -36,12 +36,16 @@ Connect, Read, Write:
   Write       sends "S", waits 1000 ms and sends the program in memory; this too ends the
               link. With "Schreiben und prüfen" ticked in the grid's context menu (kept in
               korvu-commander.conf, off at first), Write then connects again, reads the
-              program back and compares it: "Geprüft: N Schritte", or an error box that names
-              the first step that differs.
+              program back and compares it: the note "Geschrieben und geprüft: N Schritte",
+              or an error box that names the first step that differs.
   Read and Write send their command no sooner than 200 ms after the link was made: a line
   that sent anything more since its answer to Connect is no calculator, and the link ends.
   After every command the grid and the count beside "PC:" show the program in memory.
   Disconnect  sends the byte FF and ends the link.
+  F5, "Vom Rechner lesen" in the grid's context menu, opens the port where it is closed,
+  connects and reads in one step; F6, "Zum Rechner schreiben", does the same and writes (with
+  the check where it is ticked). Each stops at the first step that fails, with that step's own
+  message; the buttons work as before.
 
 Save, Load, Clear, ASM and HEX:
   Save        writes the program in memory to a program file (.kvu), its bytes unchanged
@@ -53,9 +57,14 @@ Save, Load, Clear, ASM and HEX:
   ASM         shows the Code column as the calculator's mnemonics; the button then reads HEX,
               which shows the codes in hex again.
 
-The grid's context menu copies the program as a listing (Ctrl+C, the selected steps or all;
-"Copy listing with labels" names the steps jumps go to, as "korvu list --labels" does), takes
-a listing from the clipboard (Ctrl+V), saves it as a text file or prints it (Ctrl+P).
+The grid's context menu copies the program as a listing ("Listing kopieren", Ctrl+C, the
+selected steps or all; "Listing mit Sprungzielen kopieren" names the steps jumps go to, as
+"korvu list --labels" does), takes a listing from the clipboard ("Listing einfügen", Ctrl+V),
+saves it as a text file ("Listing speichern unter...") or a PDF ("Als PDF speichern...") or
+prints it ("Drucken...", Ctrl+P; without a printer set up the window says so and points at the
+PDF). "Zuletzt geöffnet" lists the last 8 program files loaded or saved (kept in
+korvu-commander.conf; files that have gone are dropped). F1 opens "Tasten und Menü", every key
+and menu entry; each button's tooltip names its key.
 Listings are the text "korvu list" prints and "korvu asm" reads. A program file or a listing
 dropped on the window is loaded as Load would load it. Ctrl+Q closes the window, as its close
 box does; the port settings are written to terminal.ini then.
@@ -64,6 +73,11 @@ Every change of the program (Read, Load, Clear, a paste, a drop, an edit) is one
 ("Rückgängig" in the grid's context menu) takes back and Ctrl+Shift+Z or Ctrl+Y
 ("Wiederholen") brings again; the last 1000 are kept. Undo and redo change the program, the
 grid and the count beside "PC:", and nothing on the line, in the calculator or in a file.
+Read, Write, Save, Save listing and the PDF confirm without a box: a note over the lower edge
+of the grid, which needs no click and fades after a few seconds, and the same words in the
+journal. The grid's tooltip names the file last loaded or saved. All words of the window,
+Qt's own buttons and file dialogs included, are German (from Qt's installed German
+translations); the captions of the main window stay as they are.
 Write of an empty program asks first, as it would erase the calculator's; No sends nothing.
 Closing the window asks "Programm speichern?" while the program came from a paste, a dropped
 listing or the editor and has been neither saved nor written since; a stop signal closes without asking.
@@ -83,16 +97,24 @@ and Save listing as, until the program changes by other means. The
 dialog's size and place are kept in korvu-commander.conf beside terminal.ini.
 
 Ctrl+L, or "Leitungsprotokoll..." in the grid's context menu, opens the journal of the line, a
-window beside the main one: every byte sent and received since the port was opened, one line
+window beside the main one, never over its controls, or where it was left last (its place is
+kept in korvu-commander.conf): every byte sent and received since the port was opened, one line
 per burst of up to 16 bytes as "korvu --trace" shows them (milliseconds since the open, the
 port, "out" or "in", the bytes in hex and as text). It keeps the newest 64 KiB of lines and
 starts afresh when the port is opened again. Kopieren copies them, "Speichern unter..." saves
-them as a text file, Leeren empties the journal.
+them as a text file, Leeren empties the journal. The window's own notes (what a command or a
+file operation came to, a port gone or back) stand among the bytes, after "--".
+
+When the open port fails because its adapter was pulled out, the window closes it, says so,
+and opens it again by itself as soon as the same device is back while the window runs; the
+note and the journal say so. A port closed with Close stays closed.
 )TXT";
 
 const char* const NoAnswer = R"TXT(Connect had no answer within 1500 ms: the calculator is off
 or not ready to link, the cable is loose, the port is another one, or the baud rate differs
-from the calculator's. Check them, or let "korvu find" ask every port; then press Connect again.)TXT";
+from the calculator's. The box says below what to check and that the journal (Ctrl+L) shows
+what went over the line. Check them, or let "korvu find" ask every port; then press Connect
+again.)TXT";
 
 const char* const Chatter = R"TXT(The port sent bytes without being asked: while Connect
 waited, they came in bursts with pauses between, or they were still coming when Connect began;
@@ -114,8 +136,8 @@ answer began while "Keine Daten empfangen!" was shown. Nothing of it replaces th
 had: it may be cut short. Press Connect, then Read, to fetch it whole.)TXT";
 
 const char* const NoData = R"TXT(Read had no byte within 1000 ms: the calculator holds no
-program or has left the link. The program you had stays, in the grid and beside "PC:"; press
-Connect, then Read.)TXT";
+program or has left the link. The program you had stays, in the grid and beside "PC:". The box
+says below what to check and where the journal is (Ctrl+L); press Connect, then Read.)TXT";
 
 const char* const TooLarge = R"TXT(More than the calculator's 200 bytes: a Read that took more
 (another device on the port, or a baud rate that turns the line's bytes into noise), a file or
@@ -148,10 +170,16 @@ cannot run at, or data bits, parity or stop bits it does not have. On Open the p
 again. Choose another setting under Settings.)TXT";
 
 const char* const LineFailed = R"TXT(The line failed, most often because the adapter was
-unplugged; the port is closed. Plug it in, Open the port and Connect again.)TXT";
+unplugged; the port is closed. Plug it in again: the window opens the port again by itself once
+the same device is back, and says so in its note and the journal. Then Connect again.)TXT";
 
-const char* const NotOpen = R"TXT(A command found the port closed, as when Close was pressed
-while Connect, Read or Write waited. Open the port and Connect again.)TXT";
+const char* const NotOpen = R"TXT(A command found the port closed. Open and Close cannot be
+pressed while Connect, Read or Write waits, so this comes from a port that closed by itself in
+the middle of a command. Open the port (or press F5 or F6) and Connect again.)TXT";
+
+const char* const NoPrinter = R"TXT(Print found no printer set up on this system. "Als PDF
+speichern..." in the grid's context menu saves the same page as a PDF file, to print later or
+elsewhere.)TXT";
 
 const char* const BadHex = R"TXT(A cell of the grid holds no code in hex, so ASM cannot show it;
 Clear or Load the program again.)TXT";
@@ -244,6 +272,8 @@ const char* noticeMeaning(Notice notice) {
         return NoProgramInText;
     case Notice::OneFileOnly:
         return OneFile;
+    case Notice::NoPrinter:
+        return NoPrinter;
     }
     return "";
 }

@@ -66,6 +66,16 @@ LineJournalWindow::LineJournalWindow(LineJournal& journal, React react, QWidget*
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 
+    // A reader at the newest line stays there when the view's range grows later on its own (a
+    // line wider than the view brings the horizontal scroll bar and takes height).
+    QScrollBar* scroll = Lines->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this,
+            [this, scroll](int value) { m_atNewest = value == scroll->maximum(); });
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+        if (m_atNewest)
+            scroll->setValue(maximum);
+    });
+
     m_follow.setSingleShot(true);
     m_follow.setInterval(FollowMs);
     connect(&m_follow, &QTimer::timeout, this, &LineJournalWindow::follow);

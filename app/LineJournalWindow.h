@@ -28,6 +28,9 @@ public:
     QPushButton* SaveButton = nullptr;  // "Speichern unter..."
     QPushButton* ClearButton = nullptr; // "Leeren"
 
+    // The window keeps the size it has, instead of widening to its first lines.
+    void KeepSize() { m_fitted = true; }
+
     // Every line kept to the clipboard.
     void CopyLines();
     // Every line kept to a text file the user chooses.
@@ -54,4 +57,5 @@ private:
     QTimer m_follow;
     LineJournal::Mark m_shown = 0;
     bool m_fitted = false;
+    bool m_atNewest = true;
 };

@@ -38,7 +38,7 @@ QString ListingPage(const PrintedProgram& page) {
 void PrintText(QPagedPaintDevice& device, const QString& text, const QString& target) {
     QPainter painter;
     if (!painter.begin(&device))
-        throw Exception(QStringLiteral("cannot print on %1").arg(target));
+        throw Exception(QStringLiteral("Drucken auf %1 nicht möglich").arg(target));
     QTextDocument document;
     // Laid out for the device's resolution, so that the face keeps its size on paper.
     document.documentLayout()->setPaintDevice(&device);

@@ -50,12 +50,37 @@ QString NoticeText(Notice notice, const QList<int>& steps) {
         return QStringLiteral("Kein Programm im Text.");
     case Notice::OneFileOnly:
         return QStringLiteral("Bitte nur eine Datei ablegen");
+    case Notice::NoPrinter:
+        return QStringLiteral("Es ist kein Drucker eingerichtet.");
     }
     return QString();
 }
 
+QString NoticeDetails(Notice notice) {
+    // Where the journal shows what went over the line, as its menu entry says.
+    const QString journal =
+        QStringLiteral("Was über die Leitung ging, zeigt das Leitungsprotokoll (Strg+L).");
+    switch (notice) {
+    case Notice::NoAnswer:
+        return QStringLiteral("Ist der Korvu eingeschaltet und das Kabel an diesem Port "
+                              "gesteckt? Stimmt die Baudrate (Settings)? ") +
+               journal;
+    case Notice::NoData:
+        return QStringLiteral("Ist der Korvu noch eingeschaltet und das Kabel gesteckt? "
+                              "Stimmt die Baudrate (Settings)? ") +
+               journal;
+    case Notice::NoPrinter:
+        return QStringLiteral("\"Als PDF speichern...\" im Menü der Programmschritte "
+                              "(rechte Maustaste) legt das Listing als PDF-Datei ab, die sich "
+                              "auch später drucken lässt.");
+    default:
+        return QString();
+    }
+}
+
 void ShowNoticeBox(Notice notice, const QList<int>& steps) {
-    ShowBox(BoxKind::Notice, QStringLiteral("Error"), NoticeText(notice, steps));
+    ShowBox(BoxKind::Notice, QStringLiteral("Error"), NoticeText(notice, steps),
+            NoticeDetails(notice));
 }
 
 namespace {
@@ -70,10 +95,10 @@ QString stepBytes(const QByteArray& program, qsizetype step) {
 
 } // namespace
 
-QString CheckedText(const QByteArray& written) {
-    const qsizetype steps = (written.size() + 1) / 2;
-    return steps == 1 ? QStringLiteral("Geprüft: 1 Schritt")
-                      : QStringLiteral("Geprüft: %1 Schritte").arg(steps);
+QString StepsText(const QString& what, const QByteArray& program) {
+    const qsizetype steps = (program.size() + 1) / 2;
+    return steps == 1 ? QStringLiteral("%1: 1 Schritt").arg(what)
+                      : QStringLiteral("%1: %2 Schritte").arg(what).arg(steps);
 }
 
 QString CheckFailedText(const QByteArray& written, const QByteArray& readBack) {

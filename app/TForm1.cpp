@@ -4,10 +4,13 @@
 #include "BusyCursor.h"
 #include "ClearedProgram.h"
 #include "DesignControls.h"
+#include "FeedbackNote.h"
 #include "FileCauses.h"
 #include "HexCodec.h"
+#include "LineJournal.h"
 #include "MessageBoxes.h"
 #include "NoticeTexts.h"
+#include "PortChoices.h"
 #include "PortSettingsFile.h"
 #include "ProgramFiles.h"
 #include "ProgramHistory.h"
@@ -23,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -31,9 +35,27 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString ProgramFilter = QStringLiteral("Programmdateien | *.kvu");
+// How often a port that failed by itself is looked for.
+constexpr int PortWatchMs = 500;
+
+// The port's device is there: a device node on Unix (a stable name that leads nowhere is not),
+// a listed port on Windows.
+bool PortPresent(const QString& port) {
+#ifdef Q_OS_WIN
+    const QList<PortChoice> ports = AvailablePortChoices();
+    return std::any_of(ports.begin(), ports.end(), [&port](const PortChoice& choice) {
+        return choice.name.compare(port, Qt::CaseInsensitive) == 0;
+    });
+#else
+    return QFileInfo::exists(port);
+#endif
+}
+
 // A program file larger than this is refused without being read further.
 constexpr qint64 ProgramReadLimit = 1 << 20;
 
@@ -99,9 +121,9 @@ void TForm1::buildDesign() {
 
     // Names for screen readers where no caption says what a control holds; the value labels
     // pass their text on as the description.
-    StringGrid1->setAccessibleName(QStringLiteral("Program steps"));
-    Label1->setAccessibleName(QStringLiteral("Calculator version"));
-    Label4->setAccessibleName(QStringLiteral("Step count"));
+    StringGrid1->setAccessibleName(QStringLiteral("Programmschritte"));
+    Label1->setAccessibleName(QStringLiteral("Version des Rechners"));
+    Label4->setAccessibleName(QStringLiteral("Anzahl der Schritte"));
 
     // Tab order: the group boxes in their order, and inside each its controls by tab index.
     const QList<QWidget*> chain{Button_Open, Button_Settings, Button1, Button2,
@@ -129,8 +151,10 @@ void TForm1::buildDesign() {
     connect(ComPort, &TComPort::RxChar, this,
             [this](int count) { react([this, count] { ComPortRxChar(ComPort, count); }); });
     // A port that failed by itself is already closed; its error is shown like any other.
-    connect(ComPort, &TComPort::LineFailed, this,
-            [this](const EComPort& failure) { react([&failure] { throw failure; }); });
+    connect(ComPort, &TComPort::LineFailed, this, [this](const EComPort& failure) {
+        watchLostPort();
+        react([&failure] { throw failure; });
+    });
 
     setWindowIcon(TApplication::Icon());
     m_history = std::make_unique<ProgramHistory>([this](const ProgramHistory::Images& images) {
@@ -141,6 +165,24 @@ void TForm1::buildDesign() {
     m_actions = std::make_unique<WindowActions>(
         *this, static_cast<LinkWindow&>(*this),
         [this](const std::function<void()>& reaction) { react(reaction); });
+
+    // What each button does, and its key; F1 lists them all.
+    const QList<std::pair<QPushButton*, const char*>> tips{
+        {Button_Settings, "Port, Baudrate und Flusssteuerung einstellen"},
+        {Button_Open, "Port öffnen oder schließen (F5 und F6 öffnen ihn bei Bedarf selbst)"},
+        {Button1, "Verbindung zum Korvu aufnehmen (F5, F6: mit Lesen oder Schreiben in einem "
+                  "Schritt)"},
+        {Button3, "Programm vom Korvu lesen (F5: Öffnen, Verbinden und Lesen in einem Schritt)"},
+        {Button4, "Programm zum Korvu schreiben (F6: Öffnen, Verbinden und Schreiben in einem "
+                  "Schritt)"},
+        {Button2, "Verbindung zum Korvu beenden"},
+        {Button5, "Programm in eine Datei speichern (Strg+S)"},
+        {Button6, "Programm aus einer Datei laden (Strg+O)"},
+        {Button8, "Programm leeren: 100 Schritte 00 00 (Strg+Z nimmt es zurück)"},
+        {Button7, "Codes als Mnemonics oder hexadezimal zeigen"},
+    };
+    for (const auto& [button, tip] : tips)
+        button->setToolTip(QString::fromUtf8(tip) + QStringLiteral("\nF1: alle Tasten"));
 
     Button_Open->setFocus(Qt::OtherFocusReason);
 }
@@ -170,7 +212,12 @@ void TForm1::linkCommandEnded() {
     m_commandRunning = false;
     m_busy.reset();
     showLinkState();
-    emit LinkCommandEnded();
+    // A one-step transfer goes on, unless the window is to close.
+    const std::function<void()> next = std::exchange(m_nextCommand, {});
+    if (next && !m_close.closeHeld() && !m_closeWhenEnded)
+        react(next);
+    if (!m_commandRunning)
+        emit LinkCommandEnded();
     m_close.leaveReaction();
     // A close asked for during the wait asks its question now.
     if (std::exchange(m_closeWhenEnded, false))
@@ -330,9 +377,57 @@ void TForm1::ReplaceProgram(const QByteArray& program, ProgramOrigin origin) {
                        origin);
 }
 
+void TForm1::watchLostPort() {
+    m_lostPort = ComPort->Port();
+    m_lostPortGone = !PortPresent(m_lostPort);
+    if (!m_portWatch) {
+        m_portWatch = new QTimer(this);
+        m_portWatch->setInterval(PortWatchMs);
+        connect(m_portWatch, &QTimer::timeout, this, &TForm1::lookForLostPort);
+    }
+    m_portWatch->start();
+    m_actions->Journal().Note(
+        QStringLiteral("Port %1 ist weg; er wird wieder geöffnet, sobald er zurück ist")
+            .arg(m_lostPort));
+}
+
+void TForm1::forgetLostPort() {
+    m_lostPort.clear();
+    if (m_portWatch)
+        m_portWatch->stop();
+}
+
+void TForm1::lookForLostPort() {
+    if (m_lostPort.isEmpty() || ComPort->Connected() || ComPort->Port() != m_lostPort) {
+        forgetLostPort();
+        return;
+    }
+    if (m_commandRunning)
+        return;
+    // Only a device that was seen gone and is there again: a port that failed but stayed is
+    // not opened again and again.
+    if (!PortPresent(m_lostPort)) {
+        m_lostPortGone = true;
+        return;
+    }
+    if (!m_lostPortGone)
+        return;
+    // A device just back may not yet let itself be opened (its rights are still being set): the
+    // next look tries again.
+    try {
+        ComPort->Open();
+    } catch (const std::exception&) {
+        return;
+    }
+    const QString port = m_lostPort;
+    forgetLostPort();
+    ShowFeedback(QStringLiteral("Port %1 ist zurück und wieder geöffnet").arg(port));
+}
+
 void TForm1::Button_OpenClick(QObject*) {
     if (m_commandRunning)
         return;
+    forgetLostPort();
     if (ComPort->Connected())
         ComPort->Close();
     else
@@ -343,8 +438,10 @@ void TForm1::Button_SettingsClick(QObject*) {
     if (m_commandRunning)
         return;
     TSetupDialog dialog(ComPort->CurrentSettings(), this);
-    if (dialog.Execute())
+    if (dialog.Execute()) {
+        forgetLostPort();
         ComPort->ApplySettings(dialog.Choices());
+    }
 }
 
 void TForm1::ComPortOpen(QObject*) {
@@ -370,6 +467,34 @@ void TForm1::ComPortRxChar(QObject*, int Count) {
     m_link->RxChar(Count);
 }
 
+void TForm1::ReadInOneStep() {
+    transferInOneStep(&TForm1::Button3Click, Button3);
+}
+
+void TForm1::WriteInOneStep() {
+    transferInOneStep(&TForm1::Button4Click, Button4);
+}
+
+void TForm1::transferInOneStep(void (TForm1::*transfer)(QObject*), QPushButton* button) {
+    if (m_commandRunning)
+        return;
+    // A port that cannot be opened ends here with the port's own error.
+    if (!ComPort->Connected()) {
+        forgetLostPort();
+        ComPort->Open();
+    }
+    if (m_linkState == LinkState::Linked) {
+        (this->*transfer)(button);
+        return;
+    }
+    // Connect shows its own notice where the calculator does not answer; then nothing follows.
+    m_nextCommand = [this, transfer, button] {
+        if (m_linkState == LinkState::Linked)
+            (this->*transfer)(button);
+    };
+    runLinkCommand(&LinkCommands::Connect);
+}
+
 void TForm1::Button1Click(QObject*) {
     runLinkCommand(&LinkCommands::Connect);
 }
@@ -385,8 +510,10 @@ void TForm1::Button3Click(QObject*) {
         // A Read that took a program ends the link; under XON/XOFF it may lack bytes.
         if (m_linkState != LinkState::PortOpen)
             return;
-        if (m_readTookProgram)
+        if (m_readTookProgram) {
             m_actions->NoteCalculatorSource(version);
+            ShowFeedback(StepsText(QStringLiteral("Gelesen"), Values.ProgramImage));
+        }
         if (lineRunsXonXoff())
             ShowNoticeBox(Notice::XonXoffLostOnRead);
     });
@@ -407,14 +534,17 @@ void TForm1::Button4Click(QObject*) {
     const QByteArray program = Values.ProgramImage;
     const bool check = m_actions->CheckWritesAction->isChecked();
     m_writeChecked = false;
-    runLinkCommand(check ? &LinkCommands::WriteAndCheck : &LinkCommands::Write,
-                   [this, program, check] {
-                       // A Write that sent the program ends the link: the program now stands in
-                       // the calculator, where a check found it so.
-                       if (m_linkState == LinkState::PortOpen && Values.ProgramImage == program &&
-                           (!check || m_writeChecked))
-                           m_history->MarkKept();
-                   });
+    runLinkCommand(
+        check ? &LinkCommands::WriteAndCheck : &LinkCommands::Write, [this, program, check] {
+            // A Write that sent the program ends the link: the program now stands in
+            // the calculator, where a check found it so.
+            if (m_linkState != LinkState::PortOpen || (check && !m_writeChecked))
+                return;
+            if (Values.ProgramImage == program)
+                m_history->MarkKept();
+            ShowFeedback(check ? StepsText(QStringLiteral("Geschrieben und geprüft"), program)
+                               : StepsText(QStringLiteral("Geschrieben"), program));
+        });
 }
 
 bool TForm1::lineRunsXonXoff() const {
@@ -434,6 +564,8 @@ bool TForm1::saveProgram() {
             SaveDialog1->FileName, Values.ProgramImage, FileKinds::RegularOnly))
         throw InOutError(error);
     m_history->MarkKept();
+    NoteFile(QStringLiteral("Gespeichert"), SaveDialog1->FileName);
+    m_actions->NoteRecentFile(SaveDialog1->FileName);
     return true;
 }
 
@@ -458,6 +590,25 @@ void TForm1::LoadProgramFile(const QString& fileName) {
     }
     ReplaceProgram(file.bytes, ProgramOrigin::File);
     m_actions->NoteFileSource(fileName);
+    NoteFile(QStringLiteral("Geladen"), fileName);
+    m_actions->NoteRecentFile(fileName);
+}
+
+void TForm1::ShowFeedback(const QString& text) {
+    if (!Feedback)
+        Feedback = new FeedbackNote(StringGrid1);
+    Feedback->Show(text);
+    m_actions->Journal().Note(text);
+}
+
+QString TForm1::LineJournalText() const {
+    return m_actions->Journal().Text();
+}
+
+void TForm1::NoteFile(const QString& what, const QString& fileName) {
+    const QString text = QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(fileName));
+    StringGrid1->setToolTip(text);
+    ShowFeedback(text);
 }
 
 QString TForm1::UserSettingsFile() const {
@@ -495,8 +646,8 @@ void TForm1::CheckWritten(const QByteArray& written, const QByteArray& readBack)
     const QString failed = CheckFailedText(written, readBack);
     if (!failed.isEmpty())
         throw Exception(failed);
+    // Said by the confirmation once the command has ended, as for every Write.
     m_writeChecked = true;
-    ShowBox(BoxKind::Report, TApplication::Title, CheckedText(written));
 }
 
 void TForm1::TakeProgram(const QByteArray& program) {

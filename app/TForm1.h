@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+class FeedbackNote;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class TComPort;
 class TFileDialog;
 class PortSettingsFile;
@@ -57,6 +59,9 @@ public:
     QPushButton* Button8 = nullptr; // Clear
     QPushButton* Button7 = nullptr; // ASM / HEX
 
+    // The short confirmation over the grid's lower edge; made when first shown.
+    FeedbackNote* Feedback = nullptr;
+
     // The values all reactions share for the whole run.
     SharedValues Values;
 
@@ -94,6 +99,12 @@ public:
     // A link command has started and not yet made its last step.
     bool LinkCommandRunning() const { return m_commandRunning; }
 
+    // One step for a transfer: Open when the port is closed, Connect unless linked, then Read
+    // (or Write, with its check when that is on), each through the buttons' own reactions. It
+    // stops at the first step that fails, with that step's own message.
+    void ReadInOneStep();
+    void WriteInOneStep();
+
     // The one way the program changes: ProgramImage, HexImage, the grid and "PC:" show it, as one
     // step that undo takes back. RxCount is each caller's to set.
     void ReplaceProgram(const QByteArray& program, ProgramOrigin origin);
@@ -108,6 +119,14 @@ public:
     // The file the window keeps its own settings in beside terminal.ini (the editor's size and
     // place); empty where the settings folder must not be used.
     QString UserSettingsFile() const;
+
+    // A confirmation that needs no click: the note over the grid, and a line in the journal.
+    void ShowFeedback(const QString& text);
+    // The same for a file the program was loaded from or stored in: "what: file"; the grid's
+    // tooltip then names that file.
+    void NoteFile(const QString& what, const QString& fileName);
+    // Every line the journal of the line keeps, its notes among them.
+    QString LineJournalText() const;
 
     // Sets a value label's text as plain text; the label grows to the right to fit it.
     static void SetLabelText(QLabel* label, const QString& text);
@@ -131,6 +150,7 @@ private:
     // it runs once the command has made its own, before the window shows the state it left.
     void runLinkCommand(void (LinkCommands::*command)(), std::function<void()> then = {});
     void linkCommandEnded();
+    void transferInOneStep(void (TForm1::*transfer)(QObject*), QPushButton* button);
     // The state-bearing buttons as the window state says, all held while a command runs.
     void showLinkState();
     // The line runs XON/XOFF flow control: bytes 0x11 and 0x13 are the line's, not data.
@@ -150,6 +170,11 @@ private:
     void CheckWritten(const QByteArray& written, const QByteArray& readBack) override;
 
     void loadPortSettings();
+    // The open port failed by itself: once its device has gone and come back, it is opened
+    // again. A port the user opens, closes or changes meanwhile is left to the user.
+    void watchLostPort();
+    void lookForLostPort();
+    void forgetLostPort();
 
     QString m_settingsFolder;
     QString m_settingsRefusal;
@@ -165,10 +190,16 @@ private:
     LinkState m_linkState = LinkState::PortClosed;
     bool m_commandRunning = false;
     std::function<void()> m_afterCommand;
+    // The next step of a one-step transfer, started once the command running has ended.
+    std::function<void()> m_nextCommand;
     // The busy pointer while a link command waits for the calculator.
     std::optional<BusyCursor> m_busy;
     bool m_readTookProgram = false;
     // A checked Write found the calculator's program equal to the one written.
     bool m_writeChecked = false;
     bool m_closeWhenEnded = false;
+    // The port that failed by itself, and whether its device has been seen gone since.
+    QString m_lostPort;
+    bool m_lostPortGone = false;
+    QTimer* m_portWatch = nullptr; // made when a port is first lost
 };

@@ -29,11 +29,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -84,6 +88,15 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     : m_form(form), m_window(window), m_react(std::move(react)),
       m_listingDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("txt"))),
       m_pdfDialog(std::make_unique<TFileDialog>(TFileDialog::SaveKind, QStringLiteral("pdf"))) {
+    ReadAction =
+        addGridAction(QStringLiteral("Vom Rechner lesen"), &WindowActions::ReadFromCalculator);
+    ReadAction->setShortcut(Qt::Key_F5);
+    WriteAction =
+        addGridAction(QStringLiteral("Zum Rechner schreiben"), &WindowActions::WriteToCalculator);
+    WriteAction->setShortcut(Qt::Key_F6);
+    auto* afterTransfers = new QAction(this);
+    afterTransfers->setSeparator(true);
+    m_form.StringGrid1->addAction(afterTransfers);
     QUndoStack& steps = m_form.History().Stack();
     UndoAction = addGridAction(QStringLiteral("Rückgängig"), &WindowActions::UndoProgram);
     UndoAction->setShortcut(Qt::CTRL | Qt::Key_Z);
@@ -97,15 +110,15 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     separator->setSeparator(true);
     m_form.StringGrid1->addAction(separator);
 
-    CopyAction = addGridAction(QStringLiteral("Copy listing"), &WindowActions::CopyListing);
+    CopyAction = addGridAction(QStringLiteral("Listing kopieren"), &WindowActions::CopyListing);
     CopyAction->setShortcut(QKeySequence::Copy);
-    CopyLabelsAction = addGridAction(QStringLiteral("Copy listing with labels"),
+    CopyLabelsAction = addGridAction(QStringLiteral("Listing mit Sprungzielen kopieren"),
                                      &WindowActions::CopyListingWithLabels);
-    PasteAction = addGridAction(QStringLiteral("Paste listing"), &WindowActions::PasteListing);
+    PasteAction = addGridAction(QStringLiteral("Listing einfügen"), &WindowActions::PasteListing);
     PasteAction->setShortcut(QKeySequence::Paste);
     SaveListingAction =
-        addGridAction(QStringLiteral("Save listing as..."), &WindowActions::SaveListingAs);
-    PrintAction = addGridAction(QStringLiteral("Print..."), &WindowActions::PrintListing);
+        addGridAction(QStringLiteral("Listing speichern unter..."), &WindowActions::SaveListingAs);
+    PrintAction = addGridAction(QStringLiteral("Drucken..."), &WindowActions::PrintListing);
     PrintAction->setShortcut(QKeySequence::Print);
     SavePdfAction =
         addGridAction(QStringLiteral("Als PDF speichern..."), &WindowActions::SavePdfAs);
@@ -130,6 +143,29 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     connect(CheckWritesAction, &QAction::toggled, this,
             [this](bool on) { CommanderSettings::SetCheckWrites(m_form.UserSettingsFile(), on); });
     m_form.StringGrid1->addAction(CheckWritesAction);
+    auto* beforeRecent = new QAction(this);
+    beforeRecent->setSeparator(true);
+    m_form.StringGrid1->addAction(beforeRecent);
+    RecentAction = new QAction(QStringLiteral("Zuletzt geöffnet"), this);
+    auto* recent = new QMenu(&m_form);
+    RecentAction->setMenu(recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        const QStringList files = RecentFiles();
+        for (const QString& file : files) {
+            QAction* entry = recent->addAction(QDir::toNativeSeparators(file));
+            connect(entry, &QAction::triggered, this,
+                    [this, file] { m_react([this, file] { m_form.LoadProgramFile(file); }); });
+        }
+        if (files.isEmpty())
+            recent->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+    });
+    m_form.StringGrid1->addAction(RecentAction);
+    HelpAction = new QAction(QStringLiteral("Tasten und Menü..."), this);
+    HelpAction->setShortcut(Qt::Key_F1);
+    HelpAction->setShortcutContext(Qt::WindowShortcut);
+    connect(HelpAction, &QAction::triggered, this, &WindowActions::ShowHelp);
+    m_form.StringGrid1->addAction(HelpAction);
     m_form.StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The keys do what the buttons do, through the buttons' own reactions; Ctrl+Q is a close
@@ -146,7 +182,12 @@ WindowActions::WindowActions(TForm1& form, LinkWindow& window, React react)
     m_form.installEventFilter(this);
 }
 
-WindowActions::~WindowActions() = default;
+WindowActions::~WindowActions() {
+    // The main window goes with the journal open: its place is kept for the next run.
+    if (m_journalWindow && m_journalWindow->isVisible())
+        CommanderSettings::SetJournalGeometry(m_form.UserSettingsFile(),
+                                              m_journalWindow->saveGeometry());
+}
 
 QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::*reaction)()) {
     auto* action = new QAction(text, this);
@@ -156,6 +197,14 @@ QAction* WindowActions::addGridAction(const QString& text, void (WindowActions::
             [this, reaction] { m_react([this, reaction] { (this->*reaction)(); }); });
     m_form.StringGrid1->addAction(action);
     return action;
+}
+
+void WindowActions::ReadFromCalculator() {
+    m_form.ReadInOneStep();
+}
+
+void WindowActions::WriteToCalculator() {
+    m_form.WriteInOneStep();
 }
 
 void WindowActions::UndoProgram() {
@@ -258,6 +307,7 @@ void WindowActions::SaveListingAs() {
     // The listing gives the same bytes back: the program is kept as a program file would keep
     // it.
     m_form.History().MarkKept();
+    m_form.NoteFile(QStringLiteral("Listing gespeichert"), m_listingDialog->FileName);
 }
 
 void WindowActions::PrintListing() {
@@ -268,6 +318,12 @@ void WindowActions::PrintListing() {
     printer.setDocName(QStringLiteral("Korvu program"));
     if (!TPrintDialog::Execute(printer, &m_form))
         return;
+    // A system without a printer leaves the dialog with none chosen: the listing can still go
+    // to a PDF.
+    if (printer.printerName().isEmpty()) {
+        m_window.ShowNotice(Notice::NoPrinter);
+        return;
+    }
     PrintText(printer, ListingPage({noteFor(program), QDateTime::currentDateTime(), program}));
 }
 
@@ -300,6 +356,8 @@ void WindowActions::SavePdfAs() {
     const QString page = ListingPage({noteFor(program), QDateTime::currentDateTime(), program});
     SafeFile::SaveFile(m_pdfDialog->FileName, PdfOf(page, QStringLiteral("Korvu program")),
                        FileKinds::RegularOnly);
+    m_form.ShowFeedback(
+        QStringLiteral("PDF gespeichert: %1").arg(QDir::toNativeSeparators(m_pdfDialog->FileName)));
 }
 
 void WindowActions::DropFiles(const QList<QUrl>& urls) {
@@ -333,14 +391,146 @@ void WindowActions::DropFiles(const QList<QUrl>& urls) {
 }
 
 void WindowActions::ShowJournal() {
-    if (!m_journalWindow)
+    if (!m_journalWindow) {
         m_journalWindow = new LineJournalWindow(*m_journal, m_react, &m_form);
+        // Its place is kept whenever it is closed, and when the main window goes with it open.
+        m_journalWindow->installEventFilter(this);
+        const QByteArray kept = CommanderSettings::JournalGeometry(m_form.UserSettingsFile());
+        if (kept.isEmpty() || !m_journalWindow->restoreGeometry(kept))
+            placeBeside(*m_journalWindow);
+        m_journalWindow->KeepSize();
+    }
     m_journalWindow->show();
     m_journalWindow->raise();
     m_journalWindow->activateWindow();
 }
 
+void WindowActions::NoteRecentFile(const QString& fileName) {
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    QStringList files = CommanderSettings::RecentFiles(m_form.UserSettingsFile());
+    files.removeAll(file);
+    files.prepend(file);
+    CommanderSettings::SetRecentFiles(m_form.UserSettingsFile(), files);
+}
+
+QStringList WindowActions::RecentFiles() {
+    const QStringList kept = CommanderSettings::RecentFiles(m_form.UserSettingsFile());
+    QStringList files;
+    for (const QString& file : kept) {
+        if (QFileInfo(file).isFile())
+            files << file;
+    }
+    if (files != kept)
+        CommanderSettings::SetRecentFiles(m_form.UserSettingsFile(), files);
+    return files;
+}
+
+void WindowActions::ShowHelp() {
+    if (!m_helpWindow) {
+        m_helpWindow = new QWidget(&m_form, Qt::Window);
+        m_helpWindow->setObjectName(QStringLiteral("Help"));
+        m_helpWindow->setWindowTitle(QStringLiteral("Tasten und Menü"));
+        auto* text = new QPlainTextEdit(m_helpWindow);
+        text->setReadOnly(true);
+        text->setPlainText(helpText());
+        auto* layout = new QVBoxLayout(m_helpWindow);
+        layout->addWidget(text);
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), m_helpWindow);
+        connect(close, &QShortcut::activated, m_helpWindow, &QWidget::close);
+        const QFontMetrics metrics(text->font());
+        m_helpWindow->resize(metrics.horizontalAdvance(QString(64, u'n')),
+                             34 * metrics.lineSpacing());
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+QString WindowActions::helpText() const {
+    const auto keys = [](const QAction* action) {
+        QStringList texts;
+        for (const QKeySequence& key : action->shortcuts())
+            texts << key.toString(QKeySequence::NativeText);
+        return texts.join(QStringLiteral(", "));
+    };
+    QString text = QStringLiteral("Tasten\n");
+    const QList<std::pair<QString, QString>> buttons{
+        {QStringLiteral("F5"), QStringLiteral("Vom Rechner lesen: Open (wo zu), Connect, Read")},
+        {QStringLiteral("F6"),
+         QStringLiteral("Zum Rechner schreiben: Open (wo zu), Connect, Write, Prüfung")},
+        {QStringLiteral("Strg+O"), QStringLiteral("Load: Programm aus einer Datei laden")},
+        {QStringLiteral("Strg+S"), QStringLiteral("Save: Programm in eine Datei speichern")},
+        {QStringLiteral("Strg+Q"), QStringLiteral("Fenster schließen")},
+        {QStringLiteral("F1"), QStringLiteral("diese Hilfe")},
+        {QStringLiteral("Tab"), QStringLiteral("zum nächsten Knopf")},
+        {QStringLiteral("Leertaste"), QStringLiteral("drückt den Knopf mit dem Fokus")},
+    };
+    for (const auto& [key, what] : buttons)
+        text += QStringLiteral("  %1  %2\n").arg(key, -10).arg(what);
+    text += QStringLiteral("\nMenü der Programmschritte (rechte Maustaste)\n");
+    for (const QAction* action : m_form.StringGrid1->actions()) {
+        if (action->isSeparator())
+            continue;
+        text += QStringLiteral("  %1  %2\n").arg(keys(action), -10).arg(action->text());
+    }
+    text +=
+        QStringLiteral("\nKnöpfe\n"
+                       "  Settings    Port, Baudrate und Flusssteuerung\n"
+                       "  Open/Close  Port öffnen oder schließen\n"
+                       "  Connect     Verbindung zum Korvu; zeigt seine Version bei \"Vers.:\"\n"
+                       "  Read        Programm vom Korvu lesen\n"
+                       "  Write       Programm zum Korvu schreiben\n"
+                       "  Disconnect  Verbindung beenden\n"
+                       "  Save, Load  Programmdatei (.kvu) speichern, laden\n"
+                       "  Clear       100 leere Schritte (Strg+Z nimmt es zurück)\n"
+                       "  ASM/HEX     Codes als Mnemonics oder hexadezimal\n"
+                       "\nWas über die Leitung ging: Leitungsprotokoll (Strg+L).\n"
+                       "Mehr: man korvu-commander\n");
+    return text;
+}
+
+void WindowActions::placeBeside(QWidget& window) const {
+    // Beside the main window where the screen has room, narrowed to that room if need be; below
+    // or above it on a small screen; never over its controls where the screen allows that.
+    constexpr int Gap = 8, LeastWidth = 320, LeastHeight = 160;
+    const QRect main = m_form.frameGeometry();
+    const QScreen* screen = m_form.screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // The frame the window manager adds around the journal, as around the main window.
+    const QSize frame = main.size() - m_form.geometry().size();
+    const QSize wanted = window.size() + frame;
+    const int right = free.right() - main.right() - Gap;
+    const int left = main.left() - free.left() - Gap;
+    const int below = free.bottom() - main.bottom() - Gap;
+    const int above = main.top() - free.top() - Gap;
+    QRect place;
+    if (qMax(right, left) >= LeastWidth) {
+        const int width = qMin(wanted.width(), qMax(right, left));
+        const int x = right >= left ? main.right() + 1 + Gap : main.left() - Gap - width;
+        place = QRect(x, main.top(), width, qMin(wanted.height(), free.height()));
+    } else if (qMax(below, above) >= LeastHeight) {
+        const int height = qMin(wanted.height(), qMax(below, above));
+        const int y = below >= above ? main.bottom() + 1 + Gap : main.top() - Gap - height;
+        place = QRect(main.left(), y, qMin(wanted.width(), free.width()), height);
+    } else {
+        place = QRect(main.right() + 1 + Gap, main.top(), wanted.width(), wanted.height());
+    }
+    if (place.bottom() > free.bottom())
+        place.moveBottom(free.bottom());
+    if (place.top() < free.top())
+        place.moveTop(free.top());
+    window.resize(place.size() - frame);
+    window.move(place.topLeft());
+}
+
 bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_journalWindow && (event->type() == QEvent::Hide)) {
+        CommanderSettings::SetJournalGeometry(m_form.UserSettingsFile(),
+                                              m_journalWindow->saveGeometry());
+        return false;
+    }
     if (watched != &m_form)
         return false;
     if (event->type() == QEvent::DragEnter) {

@@ -27,25 +27,34 @@ public:
     WindowActions(TForm1& form, LinkWindow& window, React react);
     ~WindowActions() override;
 
+    QAction* ReadAction = nullptr;        // "Vom Rechner lesen", F5: Open, Connect, Read
+    QAction* WriteAction = nullptr;       // "Zum Rechner schreiben", F6: Open, Connect, Write
     QAction* UndoAction = nullptr;        // "Rückgängig", Ctrl+Z
     QAction* RedoAction = nullptr;        // "Wiederholen", Ctrl+Shift+Z and Ctrl+Y
-    QAction* CopyAction = nullptr;        // "Copy listing", Ctrl+C
-    QAction* CopyLabelsAction = nullptr;  // "Copy listing with labels"
-    QAction* PasteAction = nullptr;       // "Paste listing", Ctrl+V
-    QAction* SaveListingAction = nullptr; // "Save listing as..."
-    QAction* PrintAction = nullptr;       // "Print...", Ctrl+P
+    QAction* CopyAction = nullptr;        // "Listing kopieren", Ctrl+C
+    QAction* CopyLabelsAction = nullptr;  // "Listing mit Sprungzielen kopieren"
+    QAction* PasteAction = nullptr;       // "Listing einfügen", Ctrl+V
+    QAction* SaveListingAction = nullptr; // "Listing speichern unter..."
+    QAction* PrintAction = nullptr;       // "Drucken...", Ctrl+P
     QAction* SavePdfAction = nullptr;     // "Als PDF speichern..."
     QAction* EditAction = nullptr;        // "Bearbeiten...", Ctrl+E
     QAction* JournalAction = nullptr;     // "Leitungsprotokoll...", Ctrl+L
     // "Schreiben und prüfen": ticked, each Write is read back and compared; kept in
     // korvu-commander.conf.
     QAction* CheckWritesAction = nullptr;
+    // "Zuletzt geöffnet": a submenu of the last program files loaded or saved; files that no
+    // longer exist are dropped when it opens.
+    QAction* RecentAction = nullptr;
+    // "Tasten und Menü...", F1: every key and menu entry in a window of its own.
+    QAction* HelpAction = nullptr;
 
     // Where the program in memory came from, for the printed page. A note holds as long as the
     // program stays as it was when noted.
     void NoteFileSource(const QString& fileName);
     void NoteCalculatorSource(const QString& version);
 
+    void ReadFromCalculator();
+    void WriteToCalculator();
     void UndoProgram();
     void RedoProgram();
     // The selected steps, or the whole program when no more than one cell is selected.
@@ -66,6 +75,13 @@ public:
     // The journal of the line in its own window, not modal; made when first asked for.
     void ShowJournal();
     LineJournal& Journal() { return *m_journal; }
+    // A program file was loaded or saved: it heads "Zuletzt geöffnet".
+    void NoteRecentFile(const QString& fileName);
+    // The recent files that still exist, newest first; the others are dropped from the list.
+    QStringList RecentFiles();
+    // "Tasten und Menü": made when first asked for.
+    void ShowHelp();
+    QWidget* HelpWindow() const { return m_helpWindow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +93,9 @@ private:
     bool textProgram(QByteArray* program);
     bool takeListing(const QByteArray& source);
     QString noteFor(const QByteArray& program) const;
+    QString helpText() const;
+    // Puts a window of the tool's own beside the main window, not over it.
+    void placeBeside(QWidget& window) const;
     // The program's listing: the text it was edited as, comments and all, while the program is
     // still what that text made; else the listing korvu list prints.
     QByteArray listingOf(const QByteArray& program) const;
@@ -88,6 +107,7 @@ private:
     std::unique_ptr<TFileDialog> m_pdfDialog;
     LineJournal* m_journal = nullptr;
     LineJournalWindow* m_journalWindow = nullptr;
+    QWidget* m_helpWindow = nullptr;
     QByteArray m_notedProgram;
     QString m_note;
     QByteArray m_editedProgram;

@@ -45,7 +45,7 @@ void LineJournal::record(bool sent, const QByteArray& bytes) {
         return;
     if (!m_clock.isValid())
         m_clock.start();
-    Burst burst{m_clock.elapsed(), sent, bytes, false};
+    Burst burst{m_clock.elapsed(), sent, bytes, false, QString()};
     if (bytes.size() > LongBurst) {
         const qsizetype lines = TraceLineCount(bytes.size());
         const qsizetype keptLines = TraceLineCount(LongBurst);
@@ -54,6 +54,18 @@ void LineJournal::record(bool sent, const QByteArray& bytes) {
     }
     m_bytes += burst.bytes.size();
     m_bursts.append(std::move(burst));
+    ++m_end;
+    dropOldBursts();
+    emit Grown();
+}
+
+void LineJournal::Note(const QString& text) {
+    if (!m_clock.isValid())
+        m_clock.start();
+    // One line, whatever a file name in it holds.
+    QString line = text;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    m_bursts.append(Burst{m_clock.elapsed(), false, QByteArray(), false, line});
     ++m_end;
     dropOldBursts();
     emit Grown();
@@ -82,7 +94,10 @@ QStringList LineJournal::LinesSince(Mark mark, bool* whole) const {
         const qsizetype lines = TraceLineCount(burst.bytes.size());
         const qsizetype room = (Capacity - chars) / m_fullLineChars + 2;
         const qsizetype from = qMax<qsizetype>(0, lines - room);
-        const QStringList made = TraceLines(burst.ms, m_portName, burst.sent, burst.bytes, from);
+        const QStringList made =
+            burst.note.isEmpty()
+                ? TraceLines(burst.ms, m_portName, burst.sent, burst.bytes, from)
+                : QStringList{QStringLiteral("%1 ms  -- %2").arg(burst.ms, 6).arg(burst.note)};
         m_formatted += made.size();
         bool full = false;
         for (qsizetype j = made.size() - 1; j >= 0; --j) {

@@ -33,6 +33,8 @@ public:
     QString Text() const;
     // Empties the journal; the time keeps counting from the open.
     void Clear();
+    // A line of the window's own among the line's: what a command or a file operation came to.
+    void Note(const QString& text);
 
     // How many lines have been made since the journal began.
     qint64 FormattedLines() const { return m_formatted; }
@@ -52,7 +54,8 @@ private:
         qint64 ms;
         bool sent;
         QByteArray bytes;
-        bool cut; // only the end of the burst is kept
+        bool cut;     // only the end of the burst is kept
+        QString note; // a note's text, in place of bytes
     };
 
     TComPort& m_port;

@@ -15,7 +15,8 @@
     X(XonXoffInProgram)  /* Write under Software flow: the program holds XON/XOFF bytes */         \
     X(XonXoffLostOnRead) /* Read under Software flow: such bytes cannot have arrived */            \
     X(NoProgramInText)   /* a pasted or dropped text holds no step */                              \
-    X(OneFileOnly)       /* more than one file dropped on the window at once */
+    X(OneFileOnly)       /* more than one file dropped on the window at once */                    \
+    X(NoPrinter)         /* Print: the system has no printer set up */
 
 #define KORVU_NOTICE_NAME(name) name,
 enum class Notice { KORVU_NOTICES(KORVU_NOTICE_NAME) };

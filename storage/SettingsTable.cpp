@@ -19,6 +19,8 @@ constexpr std::array Rows{
     SettingRow{FlowControl, Ini, "ComPort", "FlowControl", Text, "none", WindowClose},
     SettingRow{CheckWrites, Conf, "Link", "checkWrites", Bool, "false", Window},
     SettingRow{EditorGeometry, Conf, "ProgramEditor", "geometry", Bytes, "", Window},
+    SettingRow{RecentFiles, Conf, "Files", "recent", Bytes, "", Window},
+    SettingRow{JournalGeometry, Conf, "LineJournal", "geometry", Bytes, "", Window},
 };
 
 constexpr bool rowsInOrder() {

@@ -30,6 +30,8 @@ enum class Setting {
     FlowControl,
     CheckWrites,
     EditorGeometry,
+    RecentFiles,
+    JournalGeometry,
     Count // not a setting: the number of rows
 };
 

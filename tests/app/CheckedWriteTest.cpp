@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "WindowFixture.h"
 
+#include "FeedbackNote.h"
 #include "HexCodec.h"
 #include "TerminationSignals.h"
 
@@ -19,9 +20,9 @@ const QString CheckEntry = QStringLiteral("Schreiben und prüfen");
 
 // "Schreiben und prüfen", off at first and kept in korvu-commander.conf: two windows write at
 // once, each then reads the program back. Where the calculator stored it whole, the window says
-// "Geprüft: 4 Schritte"; where it stored a byte wrong, an error box names the first step that
-// differs. A Load during Write's wait changes nothing of what is sent and checked, and after
-// the command the grid and "PC:" show the program in memory, the loaded one.
+// "Geschrieben und geprüft: 4 Schritte" in its note; where it stored a byte wrong, an error box
+// names the first step that differs. A Load during Write's wait changes nothing of what is sent and
+// checked, and after the command the grid and "PC:" show the program in memory, the loaded one.
 TEST_F(LinkFixture, AWriteIsReadBackAndComparedWhereTheCheckIsOn) {
     QAction* check = GridAction(*form, CheckEntry);
     ASSERT_NE(check, nullptr);
@@ -58,12 +59,12 @@ TEST_F(LinkFixture, AWriteIsReadBackAndComparedWhereTheCheckIsOn) {
     QTimer::singleShot(300, form.get(), [&] { form->LoadProgramFile(loaded); });
     ASSERT_TRUE(QTest::qWaitFor(idle, 15000));
 
-    ASSERT_EQ(boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
-    const Box& good = boxes[0].text.startsWith("Geprüft") ? boxes[0] : boxes[1];
-    const Box& bad = &good == &boxes[0] ? boxes[1] : boxes[0];
-    EXPECT_EQ(good.text, "Geprüft: 4 Schritte");
-    EXPECT_EQ(good.caption, "Trelvan");
-    EXPECT_EQ(good.icon, QMessageBox::Information);
+    // The good check says so without a box; the bad one in an error box.
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(" | ").toStdString();
+    const Box& bad = boxes[0];
+    ASSERT_NE(form->Feedback, nullptr);
+    EXPECT_EQ(form->Feedback->text(), "Geschrieben und geprüft: 4 Schritte");
+    EXPECT_TRUE(other.Feedback == nullptr || other.Feedback->isHidden());
     EXPECT_EQ(bad.text, "Prüfung fehlgeschlagen: Schritt 1 geschrieben 0E 00, gelesen F1 00.");
     EXPECT_EQ(bad.caption, "Trelvan");
     EXPECT_EQ(bad.icon, QMessageBox::Critical);

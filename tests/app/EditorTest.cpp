@@ -274,10 +274,10 @@ TEST_F(EditorFixture, AJumpWhoseStepMovedIsNamedAndKeptInOneClick) {
                                   "02:  08  RCL     01\n"
                                   "03:  0A  GOTO    02\n";
     form->StringGrid1->clearSelection();
-    GridAction(*form, "Copy listing")->trigger();
+    GridAction(*form, "Listing kopieren")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), renumbered);
     AnswerNextFileDialog(files.filePath("loop.txt"));
-    GridAction(*form, "Save listing as...")->trigger();
+    GridAction(*form, "Listing speichern unter...")->trigger();
     EXPECT_EQ(contentOf(files.filePath("loop.txt")), renumbered);
     // The printed page numbers each step as the kept text does.
     const QString page = ListingPage({QString(), QDateTime::currentDateTime(), taken});
@@ -290,7 +290,7 @@ TEST_F(EditorFixture, AJumpWhoseStepMovedIsNamedAndKeptInOneClick) {
             << step;
     }
     // With labels, as korvu list --labels names them, comments and all.
-    GridAction(*form, "Copy listing with labels")->trigger();
+    GridAction(*form, "Listing mit Sprungzielen kopieren")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(),
               QByteArray(renumbered)
                   .replace("02:  08", "s02:\n02:  08")
@@ -415,10 +415,10 @@ TEST_F(EditorFixture, CtrlReturnReplacesTheProgramAndItsTextIsKept) {
                             "; checked\n";
     EXPECT_EQ(form->Values.ProgramImage.toHex(), CommentedProgram.toHex());
     AnswerNextFileDialog(files.filePath("kept.txt"));
-    GridAction(*form, "Save listing as...")->trigger();
+    GridAction(*form, "Listing speichern unter...")->trigger();
     EXPECT_EQ(contentOf(files.filePath("kept.txt")), kept);
     form->StringGrid1->clearSelection();
-    GridAction(*form, "Copy listing")->trigger(); // the whole program
+    GridAction(*form, "Listing kopieren")->trigger(); // the whole program
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), kept);
 
     // Another program, by Clear: its own listing.

@@ -93,6 +93,8 @@ TEST_F(JournalFixture, ShowsTheBytesOfConnectAndReadAndFormatsNothingWhileClosed
         line("in ", "4B 4F 52 56 55 20 31 2E 30  KORVU 1.0"),
         line("out", "52  R"),
         line("in ", "01 02 41 7F  ..A."),
+        // The window's own confirmation, among the line's bytes.
+        QStringLiteral("-- Gelesen: 2 Schritte"),
     };
     EXPECT_EQ(untimed(window->Lines->toPlainText()), expected);
     EXPECT_GT(journal->FormattedLines(), 0);
@@ -102,16 +104,16 @@ TEST_F(JournalFixture, ShowsTheBytesOfConnectAndReadAndFormatsNothingWhileClosed
     QList<qint64> times;
     for (const QString& l : window->Lines->toPlainText().split(u'\n'))
         times << l.section(u' ', 0, 0, QString::SectionSkipEmpty).toLongLong();
-    ASSERT_EQ(times.size(), 4);
+    ASSERT_EQ(times.size(), 5);
     EXPECT_LE(times[0], times[1]);
     EXPECT_GE(times[2], times[1] + 1000); // Connect waited its 1500 ms in between
 
     // Open, it follows the line.
     click(form->Button1);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return untimed(window->Lines->toPlainText()).size() == 6; }, 2000));
+        QTest::qWaitFor([&] { return untimed(window->Lines->toPlainText()).size() == 7; }, 2000));
     EXPECT_EQ(
-        untimed(window->Lines->toPlainText()).mid(4),
+        untimed(window->Lines->toPlainText()).mid(5),
         (QStringList{line("out", "AA  ."), line("in ", "4B 4F 52 56 55 20 31 2E 30  KORVU 1.0")}));
 
     // Closed again: another Disconnect makes no line.
@@ -187,4 +189,39 @@ TEST_F(JournalFixture, CopySaveAndClear) {
     click(form->Button2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Lines->toPlainText().isEmpty(); }, 2000));
     EXPECT_EQ(untimed(window->Lines->toPlainText()), QStringList{line("out", "FF  .")});
+}
+
+// The journal opens beside the main window, never over its controls, and where it was last in
+// the next run: its place is kept in korvu-commander.conf.
+TEST_F(JournalFixture, OpensBesideTheWindowAndKeepsItsPlace) {
+    const QRect free = form->screen()->availableGeometry();
+    for (const QPoint at :
+         {free.topLeft(), QPoint(free.right() - form->frameGeometry().width(), free.top())}) {
+        SCOPED_TRACE(at.x());
+        // A window that goes keeps its journal's place: gone with it, the journal is new.
+        const QString conf = form->UserSettingsFile();
+        form.reset();
+        QFile::remove(conf);
+        makeForm();
+        journal = form->findChild<LineJournal*>();
+        form->move(at);
+        LineJournalWindow* window = openJournal();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->frameGeometry().intersects(form->frameGeometry()))
+            << "journal " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+            << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        EXPECT_TRUE(free.contains(window->frameGeometry()));
+    }
+
+    // Moved and closed; the next window opens its journal there.
+    LineJournalWindow* window = form->findChild<LineJournalWindow*>();
+    window->setGeometry(QRect(free.left() + 40, free.top() + 30, 400, 250));
+    const QRect moved = window->geometry();
+    window->close();
+    EXPECT_TRUE(QFile(form->UserSettingsFile()).exists());
+    makeForm();
+    journal = form->findChild<LineJournal*>();
+    window = openJournal();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), moved);
 }

@@ -72,6 +72,9 @@ TEST_F(LinkFixture, SilentCalculatorAndAReplyThatComesWhileTheNoticeIsOpen) {
     click(form->Button1);
     EXPECT_EQ(boxTexts(), QStringList{"Korvu antwortet nicht!"});
     EXPECT_EQ(boxes[0].caption, "Error");
+    // Below it, what to check and where the line's bytes are shown.
+    for (const char* hint : {"eingeschaltet", "Kabel", "Baudrate", "Leitungsprotokoll (Strg+L)"})
+        EXPECT_TRUE(boxes[0].details.contains(hint)) << hint;
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Label4->text(), "12");
@@ -177,6 +180,8 @@ TEST_F(LinkFixture, ReadJudgesTheReplyLength) {
     sim.setSilent(true);
     click(form->Button3);
     EXPECT_EQ(boxTexts(), QStringList{"Keine Daten empfangen!"});
+    for (const char* hint : {"eingeschaltet", "Kabel", "Baudrate", "Leitungsprotokoll (Strg+L)"})
+        EXPECT_TRUE(boxes[0].details.contains(hint)) << hint;
     EXPECT_EQ(linkButtons(), portOpenButtons());
     EXPECT_EQ(form->Label1->text(), "");
     // Nothing received is no program: the one the user had stays, and is shown.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -113,10 +114,12 @@ TEST_F(ListingFixture, TheGridsContextMenuHoldsTheListingActions) {
     QStringList texts;
     for (const QAction* a : grid->actions())
         texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Rückgängig", "Wiederholen", "", "Copy listing",
-                                  "Copy listing with labels", "Paste listing", "Save listing as...",
-                                  "Print...", "Als PDF speichern...", "Bearbeiten...", "",
-                                  "Leitungsprotokoll...", "Schreiben und prüfen"}));
+    EXPECT_EQ(texts, (QStringList{
+                         "Vom Rechner lesen", "Zum Rechner schreiben", "", "Rückgängig",
+                         "Wiederholen", "", "Listing kopieren", "Listing mit Sprungzielen kopieren",
+                         "Listing einfügen", "Listing speichern unter...", "Drucken...",
+                         "Als PDF speichern...", "Bearbeiten...", "", "Leitungsprotokoll...",
+                         "Schreiben und prüfen", "", "Zuletzt geöffnet", "Tasten und Menü..."}));
 }
 
 // Pasting what korvu lists gives back the bytes, as a Load would have brought them: grid, step
@@ -202,7 +205,7 @@ TEST_F(ListingFixture, SaveListingAsWritesKorvusListing) {
     form->LoadProgramFile(programFile("p.kvu", sampleProgram()));
     QStringList filters;
     AnswerNextFileDialog(files.filePath("listing"), &filters);
-    QAction* save = GridAction(*form, "Save listing as...");
+    QAction* save = GridAction(*form, "Listing speichern unter...");
     save->trigger();
     EXPECT_EQ(contentOf(files.filePath("listing.txt")), korvuList(files.filePath("p.kvu")));
     EXPECT_EQ(filters, QStringList{"Textdateien (*.txt)"});
@@ -287,6 +290,20 @@ TEST_F(ListingFixture, ThePrintDialogOffersNoPrintToAFile) {
     EXPECT_FALSE(toFile);
     EXPECT_FALSE(printers.join(' ').contains("PDF")) << printers.join(" | ").toStdString();
     EXPECT_TRUE(boxes.empty());
+}
+
+// Print on a system without a printer: no "cannot print on" with an empty name, but the notice
+// that says so and points at the PDF.
+TEST_F(ListingFixture, PrintWithoutAPrinterPointsAtThePdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this system has a printer";
+    TPrintDialog::SetHook([](QPrintDialog& dialog) { dialog.accept(); });
+    ctrl(form->StringGrid1, Qt::Key_P);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "Es ist kein Drucker eingerichtet.");
+    EXPECT_TRUE(boxes[0].details.contains("\"Als PDF speichern...\""))
+        << boxes[0].details.toStdString();
 }
 
 // A program file loads through Load's own steps, a listing is assembled as a paste is, several

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "FeedbackNote.h"
 #include "TSetupDialog.h"
 
 #include <QComboBox>
@@ -103,4 +104,45 @@ TEST_F(WindowFixture, ThePortListFollowsASimulatorStartedAndStoppedWhileSettings
     click(form->Button_Open);
     EXPECT_TRUE(form->ComPort->Connected());
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(" | ").toStdString();
+}
+
+// The adapter pulled out while the port is open and put back: the window opens the port again
+// by itself and says so in its note and the journal; Connect then links. A port the user closed
+// stays closed when its adapter comes back.
+TEST_F(WindowFixture, APortThatVanishedIsOpenedAgainWhenItComesBack) {
+    QTemporaryDir byId;
+    const QString stable = byId.filePath("usb-Korvu_Simulator_0001-if00-port0");
+    SimulatorProcess sim(stable);
+    ASSERT_FALSE(sim.start().isEmpty());
+    form->ComPort->SetPort(stable);
+    click(form->Button_Open);
+    ASSERT_TRUE(form->ComPort->Connected());
+
+    sim.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort->Connected(); }, 10000))
+        << "exists " << QFile::exists(stable);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 3000)); // the port's error
+    EXPECT_EQ(linkButtons(), portClosedButtons());
+
+    ASSERT_FALSE(sim.start().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComPort->Connected(); }, 5000));
+    EXPECT_EQ(form->Button_Open->text(), "Close");
+    EXPECT_EQ(linkButtons(), portOpenButtons());
+    const QString note = QStringLiteral("Port %1 ist zurück und wieder geöffnet").arg(stable);
+    ASSERT_NE(form->Feedback, nullptr);
+    EXPECT_EQ(form->Feedback->text(), note);
+    EXPECT_TRUE(form->LineJournalText().contains(note));
+    boxes.clear();
+    click(form->Button1);
+    EXPECT_EQ(linkButtons(), linkedButtons()) << boxTexts().join(" | ").toStdString();
+
+    // Closed by the user, then pulled out and put back: it stays closed.
+    click(form->Button_Open);
+    ASSERT_FALSE(form->ComPort->Connected());
+    sim.stop();
+    QTest::qWait(1200);
+    ASSERT_FALSE(sim.start().isEmpty());
+    QTest::qWait(1500);
+    EXPECT_FALSE(form->ComPort->Connected());
+    EXPECT_EQ(linkButtons(), portClosedButtons());
 }

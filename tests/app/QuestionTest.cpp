@@ -176,7 +176,7 @@ TEST_F(CloseQuestionFixture, AProgramFromTextAsksBeforeTheWindowCloses) {
          [&] {
              pasted();
              AnswerNextFileDialog(files.filePath("kept.txt"));
-             entry("Save listing as...")->trigger();
+             entry("Listing speichern unter...")->trigger();
          },
          QMessageBox::Cancel,
          "",
