@@ -84,7 +84,7 @@ TEST_F(GermanFixture, EveryActionMenuEntryAndTooltipIsGerman) {
 
 TEST_F(GermanFixture, TheBoxesAndDialogsShowGermanButtons) {
     QList<QStringList> boxButtons;
-    SetBoxHook([&](QMessageBox& box) { boxButtons << buttonTexts(box); });
+    SetBoxHook(EveryBox{[&](QMessageBox& box) { boxButtons << buttonTexts(box); }});
     AskSaveBeforeClose();
     AskWriteEmptyProgram();
     ShowNoticeBox(Notice::NoAnswer);
@@ -92,16 +92,19 @@ TEST_F(GermanFixture, TheBoxesAndDialogsShowGermanButtons) {
     EXPECT_EQ(boxButtons[0], (QStringList{"Abbrechen", "Speichern", "Verwerfen"}));
     EXPECT_EQ(boxButtons[1], (QStringList{"Ja", "Nein"}));
     EXPECT_EQ(boxButtons[2], (QStringList{"OK"}));
+    ClearEveryBox();
 
     // The file dialogs: their buttons, labels and filter.
     QStringList shown;
-    TFileDialog::SetHook([&](QFileDialog& dialog) {
+    const auto look = [&](QFileDialog& dialog) {
         shown << buttonTexts(dialog) << dialog.nameFilters();
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             shown << label->text();
         dialog.reject();
-    });
+    };
+    TFileDialog::SetHook(look);
     form->Button5->click();
+    TFileDialog::SetHook(look);
     form->Button6->click();
     for (const QString& text : shown)
         expectGerman(QStringLiteral("file dialog"), text);

@@ -108,7 +108,14 @@ TEST_F(WindowTest, ShowsWithoutWhatOnlyLaterStepsUse) {
     EXPECT_TRUE(form->findChildren<LineJournalWindow*>().isEmpty());
     for (const QTimer* timer : form->findChildren<QTimer*>())
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
-    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{form.get()});
+    // The only window the system has made is the main window's; a submenu of the grid's menu
+    // is a hidden top-level widget in Qt's eyes, but without a window of its own until shown.
+    QWidgetList made;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            made << widget;
+    }
+    EXPECT_EQ(made, QWidgetList{form.get()});
     // The same look finds the journal's window once it is asked for, as a person does.
     QTest::keyClick(form->StringGrid1, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(form->findChildren<LineJournalWindow*>().size(), 1);
