@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Exception.h"
-#include "MessageBoxes.h"
-#include "PortDiagnosis.h"
+#include "app/MessageBoxes.h"
+#include "link/PortDiagnosis.h"
+#include "program/Exception.h"
 
 #include <QApplication>
 #include <QDir>

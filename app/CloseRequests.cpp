@@ -1,4 +1,4 @@
-#include "CloseRequests.h"
+#include "app/CloseRequests.h"
 
 #include <utility>
 

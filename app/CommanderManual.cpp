@@ -1,12 +1,12 @@
-#include "CommanderManual.h"
+#include "app/CommanderManual.h"
 
-#include "Application.h"
-#include "EComPort.h"
-#include "FileCauses.h"
-#include "HexCodec.h"
-#include "NoticeTexts.h"
-#include "SettingsLocation.h"
-#include "SystemAdvice.h"
+#include "app/Application.h"
+#include "app/NoticeTexts.h"
+#include "link/EComPort.h"
+#include "link/SystemAdvice.h"
+#include "program/HexCodec.h"
+#include "storage/FileCauses.h"
+#include "storage/SettingsLocation.h"
 
 #include <cerrno>
 

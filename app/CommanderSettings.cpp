@@ -1,6 +1,6 @@
-#include "CommanderSettings.h"
+#include "app/CommanderSettings.h"
 
-#include "SettingsStore.h"
+#include "storage/SettingsStore.h"
 
 #include <QByteArrayList>
 

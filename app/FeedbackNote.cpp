@@ -1,4 +1,4 @@
-#include "FeedbackNote.h"
+#include "app/FeedbackNote.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

@@ -1,7 +1,7 @@
-#include "LineJournalWindow.h"
+#include "app/LineJournalWindow.h"
 
-#include "SafeFile.h"
-#include "TFileDialog.h"
+#include "app/TFileDialog.h"
+#include "storage/SafeFile.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineJournal.h"
+#include "link/LineJournal.h"
 
 #include <QTimer>
 #include <QWidget>

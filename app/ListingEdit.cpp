@@ -1,6 +1,6 @@
-#include "ListingEdit.h"
+#include "app/ListingEdit.h"
 
-#include "MnemonicTable.h"
+#include "program/MnemonicTable.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,7 +1,7 @@
-#include "ListingHighlighter.h"
+#include "app/ListingHighlighter.h"
 
-#include "Listing.h"
-#include "MnemonicTable.h"
+#include "program/Listing.h"
+#include "program/MnemonicTable.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "ListingPrint.h"
+#include "app/ListingPrint.h"
 
-#include "BusyCursor.h"
-#include "Exception.h"
-#include "Listing.h"
-#include "TestHook.h"
+#include "app/BusyCursor.h"
+#include "app/TestHook.h"
+#include "program/Exception.h"
+#include "program/Listing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "MessageBoxes.h"
+#include "app/MessageBoxes.h"
 
-#include "BusyCursor.h"
-#include "TestHook.h"
+#include "app/BusyCursor.h"
+#include "app/TestHook.h"
 
 #include <QAbstractButton>
 #include <QApplication>

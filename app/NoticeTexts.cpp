@@ -1,6 +1,6 @@
-#include "NoticeTexts.h"
+#include "app/NoticeTexts.h"
 
-#include "MessageBoxes.h"
+#include "app/MessageBoxes.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
-#include "ProgramEditor.h"
+#include "app/ProgramEditor.h"
 
-#include "CommanderSettings.h"
-#include "ListingEdit.h"
-#include "ListingHighlighter.h"
-#include "MessageBoxes.h"
-#include "NoticeTexts.h"
-#include "ProgramCheck.h"
-#include "ProgramQuestions.h"
-#include "ProgramSize.h"
+#include "app/CommanderSettings.h"
+#include "app/ListingEdit.h"
+#include "app/ListingHighlighter.h"
+#include "app/MessageBoxes.h"
+#include "app/NoticeTexts.h"
+#include "app/ProgramQuestions.h"
+#include "program/ProgramCheck.h"
+#include "program/ProgramSize.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

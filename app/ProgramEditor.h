@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Assembler.h"
-#include "ListingText.h"
+#include "program/Assembler.h"
+#include "program/ListingText.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ProgramHistory.h"
+#include "app/ProgramHistory.h"
 
 #include <QUndoCommand>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramOrigin.h"
+#include "app/ProgramOrigin.h"
 
 #include <QByteArray>
 #include <QList>

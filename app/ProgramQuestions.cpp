@@ -1,7 +1,7 @@
-#include "ProgramQuestions.h"
+#include "app/ProgramQuestions.h"
 
-#include "Application.h"
-#include "MessageBoxes.h"
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
 
 bool AskWriteEmptyProgram() {
     return AskBox(TApplication::Title, WriteEmptyQuestion, QMessageBox::Yes | QMessageBox::No,

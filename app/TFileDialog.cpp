@@ -1,7 +1,7 @@
-#include "TFileDialog.h"
+#include "app/TFileDialog.h"
 
-#include "BusyCursor.h"
-#include "TestHook.h"
+#include "app/BusyCursor.h"
+#include "app/TestHook.h"
 
 #include <QFileDialog>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BusyCursor.h"
-#include "CloseRequests.h"
-#include "LinkCommands.h"
-#include "ProgramOrigin.h"
-#include "SharedValues.h"
-#include "StepGrid.h"
+#include "app/BusyCursor.h"
+#include "app/CloseRequests.h"
+#include "app/ProgramOrigin.h"
+#include "link/LinkCommands.h"
+#include "program/SharedValues.h"
+#include "program/StepGrid.h"
 
 #include <QWidget>
 #include <functional>

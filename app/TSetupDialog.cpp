@@ -1,6 +1,6 @@
-#include "TSetupDialog.h"
+#include "app/TSetupDialog.h"
 
-#include "TestHook.h"
+#include "app/TestHook.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

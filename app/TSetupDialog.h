@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortChoices.h"
-#include "TComPort.h"
+#include "link/PortChoices.h"
+#include "link/TComPort.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "TStringGrid.h"
+#include "app/TStringGrid.h"
 
 #include <QHeaderView>
 

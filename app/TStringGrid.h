@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StepGrid.h"
+#include "program/StepGrid.h"
 
 #include <QTableWidget>
 

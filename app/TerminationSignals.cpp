@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "app/TerminationSignals.h"
 
-#include "SignalPipe.h"
+#include "link/SignalPipe.h"
 
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent),

@@ -1,4 +1,4 @@
-#include "TestHook.h"
+#include "app/TestHook.h"
 
 #include <QList>
 

@@ -1,25 +1,25 @@
-#include "WindowActions.h"
+#include "app/WindowActions.h"
 
-#include "Application.h"
-#include "Assembler.h"
-#include "CommanderSettings.h"
-#include "Exception.h"
-#include "FileCauses.h"
-#include "HexCodec.h"
-#include "LineJournal.h"
-#include "LineJournalWindow.h"
-#include "LinkCommands.h"
-#include "Listing.h"
-#include "ListingPrint.h"
-#include "ListingText.h"
-#include "PrintableBytes.h"
-#include "ProgramEditor.h"
-#include "ProgramFiles.h"
-#include "ProgramHistory.h"
-#include "ProgramSize.h"
-#include "TFileDialog.h"
-#include "TForm1.h"
-#include "TStringGrid.h"
+#include "app/Application.h"
+#include "app/CommanderSettings.h"
+#include "app/LineJournalWindow.h"
+#include "app/ListingPrint.h"
+#include "app/ProgramEditor.h"
+#include "app/ProgramHistory.h"
+#include "app/TFileDialog.h"
+#include "app/TForm1.h"
+#include "app/TStringGrid.h"
+#include "link/LineJournal.h"
+#include "link/LinkCommands.h"
+#include "program/Assembler.h"
+#include "program/Exception.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
+#include "program/ListingText.h"
+#include "program/PrintableBytes.h"
+#include "program/ProgramSize.h"
+#include "storage/FileCauses.h"
+#include "storage/ProgramFiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -27,6 +27,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -432,13 +433,15 @@ void WindowActions::ShowHelp() {
         m_helpWindow->setWindowTitle(QStringLiteral("Tasten und Menü"));
         auto* text = new QPlainTextEdit(m_helpWindow);
         text->setReadOnly(true);
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
         text->setPlainText(helpText());
         auto* layout = new QVBoxLayout(m_helpWindow);
         layout->addWidget(text);
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), m_helpWindow);
         connect(close, &QShortcut::activated, m_helpWindow, &QWidget::close);
         const QFontMetrics metrics(text->font());
-        m_helpWindow->resize(metrics.horizontalAdvance(QString(64, u'n')),
+        m_helpWindow->resize(metrics.horizontalAdvance(QString(92, u'n')),
                              34 * metrics.lineSpacing());
     }
     m_helpWindow->show();
@@ -453,7 +456,12 @@ QString WindowActions::helpText() const {
             texts << key.toString(QKeySequence::NativeText);
         return texts.join(QStringLiteral(", "));
     };
-    QString text = QStringLiteral("Tasten\n");
+    // The keys stand in a column as wide as the widest, in a fixed-width font.
+    QList<std::pair<QString, QString>> menu;
+    for (const QAction* action : m_form.StringGrid1->actions()) {
+        if (!action->isSeparator())
+            menu.append({keys(action), action->text()});
+    }
     const QList<std::pair<QString, QString>> buttons{
         {QStringLiteral("F5"), QStringLiteral("Vom Rechner lesen: Open (wo zu), Connect, Read")},
         {QStringLiteral("F6"),
@@ -465,14 +473,19 @@ QString WindowActions::helpText() const {
         {QStringLiteral("Tab"), QStringLiteral("zum nächsten Knopf")},
         {QStringLiteral("Leertaste"), QStringLiteral("drückt den Knopf mit dem Fokus")},
     };
-    for (const auto& [key, what] : buttons)
-        text += QStringLiteral("  %1  %2\n").arg(key, -10).arg(what);
-    text += QStringLiteral("\nMenü der Programmschritte (rechte Maustaste)\n");
-    for (const QAction* action : m_form.StringGrid1->actions()) {
-        if (action->isSeparator())
-            continue;
-        text += QStringLiteral("  %1  %2\n").arg(keys(action), -10).arg(action->text());
+    qsizetype width = 0;
+    for (const auto& rows : {buttons, menu}) {
+        for (const auto& row : rows)
+            width = std::max(width, row.first.size());
     }
+    const auto lines = [width](const QList<std::pair<QString, QString>>& rows) {
+        QString block;
+        for (const auto& [key, what] : rows)
+            block += QStringLiteral("  %1  %2\n").arg(key, -int(width)).arg(what);
+        return block;
+    };
+    QString text = QStringLiteral("Tasten\n") + lines(buttons);
+    text += QStringLiteral("\nMenü der Programmschritte (rechte Maustaste)\n") + lines(menu);
     text +=
         QStringLiteral("\nKnöpfe\n"
                        "  Settings    Port, Baudrate und Flusssteuerung\n"

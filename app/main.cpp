@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "SafeFile.h"
-#include "SettingsLocation.h"
-#include "StartArguments.h"
-#include "TForm1.h"
-#include "TerminationSignals.h"
+#include "app/Application.h"
+#include "app/StartArguments.h"
+#include "app/TForm1.h"
+#include "app/TerminationSignals.h"
+#include "storage/SafeFile.h"
+#include "storage/SettingsLocation.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "Exception.h"
-#include "MessageBoxes.h"
-#include "PortSettingsFile.h"
-#include "TComPort.h"
-#include "TForm1.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "link/TComPort.h"
+#include "program/Exception.h"
+#include "storage/PortSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

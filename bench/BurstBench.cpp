@@ -1,11 +1,11 @@
-#include "BurstBench.h"
+#include "bench/BurstBench.h"
 
-#include "BenchSupport.h"
-#include "KorvuSimulator.h"
-#include "LinkCommands.h"
-#include "MessageBoxes.h"
-#include "TComPort.h"
-#include "TForm1.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "bench/BenchSupport.h"
+#include "link/LinkCommands.h"
+#include "link/TComPort.h"
+#include "sim/KorvuSimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

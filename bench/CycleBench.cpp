@@ -1,10 +1,10 @@
-#include "CycleBench.h"
+#include "bench/CycleBench.h"
 
-#include "BenchSupport.h"
-#include "LinkCommands.h"
-#include "MessageBoxes.h"
-#include "TComPort.h"
-#include "TForm1.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "bench/BenchSupport.h"
+#include "link/LinkCommands.h"
+#include "link/TComPort.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -6,8 +6,8 @@
 // printed, and the exit status is 1 when the 95th percentile misses the goal.
 //   korvu-bench-editor [--keys N]
 
-#include "ListingEdit.h"
-#include "ProgramEditor.h"
+#include "app/ListingEdit.h"
+#include "app/ProgramEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

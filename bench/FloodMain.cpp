@@ -5,13 +5,13 @@
 // --journal floods with the journal of the line open, which shows the bytes as they come.
 //   korvu-bench-flood [--sim PATH/korvu-sim] [--megabytes N] [--rate BYTES_PER_SECOND] [--journal]
 
-#include "Application.h"
-#include "BenchSupport.h"
-#include "LineJournal.h"
-#include "LineJournalWindow.h"
-#include "TComPort.h"
-#include "TForm1.h"
-#include "TStringGrid.h"
+#include "app/Application.h"
+#include "app/LineJournalWindow.h"
+#include "app/TForm1.h"
+#include "app/TStringGrid.h"
+#include "bench/BenchSupport.h"
+#include "link/LineJournal.h"
+#include "link/TComPort.h"
 
 #include <QAction>
 #include <QApplication>

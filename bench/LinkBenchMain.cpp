@@ -2,12 +2,12 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise); the calculator runs in another.
 //   korvu-bench-link [--sim PATH/korvu-sim] [--cycles N] [--bursts N] [--writes N]
 
-#include "Application.h"
-#include "BenchSupport.h"
-#include "BurstBench.h"
-#include "CycleBench.h"
-#include "LinkCommands.h"
-#include "WriteTimingBench.h"
+#include "app/Application.h"
+#include "bench/BenchSupport.h"
+#include "bench/BurstBench.h"
+#include "bench/CycleBench.h"
+#include "bench/WriteTimingBench.h"
+#include "link/LinkCommands.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -4,7 +4,7 @@
 // ratio stays near 1.
 //   korvu-bench-multiwrite [--sim PATH/korvu-sim] [--korvu PATH/korvu] [--runs N] [--ports N]
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

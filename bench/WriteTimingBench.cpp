@@ -1,11 +1,11 @@
-#include "WriteTimingBench.h"
+#include "bench/WriteTimingBench.h"
 
-#include "BenchSupport.h"
-#include "CycleBench.h"
-#include "HexCodec.h"
-#include "TComPort.h"
-#include "TForm1.h"
-#include "TStringGrid.h"
+#include "app/TForm1.h"
+#include "app/TStringGrid.h"
+#include "bench/BenchSupport.h"
+#include "bench/CycleBench.h"
+#include "link/TComPort.h"
+#include "program/HexCodec.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
-#include "Causes.h"
-#include "CliError.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Causes.h"
+#include "cli/Causes.h"
 
-#include "EComPort.h"
-#include "PortDiagnosis.h"
-#include "PrintableBytes.h"
+#include "link/EComPort.h"
+#include "link/PortDiagnosis.h"
+#include "program/PrintableBytes.h"
 
 #include <QFile>
 

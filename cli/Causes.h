@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortDiagnosis.h"
-#include "SystemCause.h"
+#include "link/PortDiagnosis.h"
+#include "storage/SystemCause.h"
 
 #include <QByteArray>
 #include <QString>

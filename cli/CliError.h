@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exception.h"
-#include "ExitCode.h"
+#include "cli/ExitCode.h"
+#include "program/Exception.h"
 
 #include <utility>
 

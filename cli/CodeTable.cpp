@@ -1,6 +1,6 @@
-#include "CodeTable.h"
+#include "cli/CodeTable.h"
 
-#include "MnemonicTable.h"
+#include "program/MnemonicTable.h"
 
 QString CodeTable() {
     QString table = QStringLiteral("Hex  Dec  Mnemonic\n");

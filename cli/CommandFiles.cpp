@@ -1,8 +1,8 @@
-#include "CommandFiles.h"
+#include "cli/CommandFiles.h"
 
-#include "CliError.h"
-#include "Console.h"
-#include "ProgramFiles.h"
+#include "cli/CliError.h"
+#include "cli/Console.h"
+#include "storage/ProgramFiles.h"
 
 namespace {
 

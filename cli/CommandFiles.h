@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileArg.h"
+#include "cli/FileArg.h"
 
 #include <QByteArray>
 

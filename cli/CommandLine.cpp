@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "Arguments.h"
-#include "Causes.h"
-#include "CliError.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "HelpTexts.h"
-#include "KorvuCommand.h"
+#include "cli/Arguments.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/HelpTexts.h"
+#include "cli/KorvuCommand.h"
 #include "config-korvu.h"
 
 namespace {

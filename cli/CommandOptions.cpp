@@ -1,12 +1,12 @@
-#include "CommandOptions.h"
+#include "cli/CommandOptions.h"
 
-#include "Causes.h"
-#include "CliError.h"
-#include "ComTypes.h"
-#include "Console.h"
-#include "PortSettingsFile.h"
-#include "SafeFile.h"
-#include "SettingsLocation.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/Console.h"
+#include "link/ComTypes.h"
+#include "storage/PortSettingsFile.h"
+#include "storage/SafeFile.h"
+#include "storage/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Arguments.h"
-#include "FileArg.h"
-#include "LinkSession.h"
+#include "cli/Arguments.h"
+#include "cli/FileArg.h"
+#include "cli/LinkSession.h"
 
 #include <QByteArray>
 #include <QString>

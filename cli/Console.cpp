@@ -1,7 +1,7 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "Causes.h"
-#include "CliError.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
 
 #include <QElapsedTimer>
 

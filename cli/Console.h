@@ -1,7 +1,7 @@
 #pragma once
 
 // Outside bytes reach the console through PrintableBytes.
-#include "PrintableBytes.h"
+#include "program/PrintableBytes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HexCodec.h"
-#include "LinkCommands.h"
-#include "SharedValues.h"
+#include "link/LinkCommands.h"
+#include "program/HexCodec.h"
+#include "program/SharedValues.h"
 
 #include <QList>
 

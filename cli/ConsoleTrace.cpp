@@ -1,8 +1,8 @@
-#include "ConsoleTrace.h"
+#include "cli/ConsoleTrace.h"
 
-#include "Console.h"
-#include "LineTrace.h"
-#include "TComPort.h"
+#include "cli/Console.h"
+#include "link/LineTrace.h"
+#include "link/TComPort.h"
 
 void TraceLine(TComPort& port, const QString& name) {
     const auto print = [name](bool sent, const QByteArray& bytes) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Causes.h"
+#include "cli/Causes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "HelpTexts.h"
+#include "cli/HelpTexts.h"
 
-#include "KorvuCommand.h"
+#include "cli/KorvuCommand.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Arguments.h"
-#include "ExitCode.h"
+#include "cli/Arguments.h"
+#include "cli/ExitCode.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "KorvuCommand.h"
+#include "cli/KorvuCommand.h"
 
-#include "CommandOptions.h"
+#include "cli/CommandOptions.h"
 
 // Each entry stands in its own file under commands/. A new command is its file, its name here
 // and its place in the list, which is the main help's order. Naming them here is also what

@@ -1,12 +1,12 @@
-#include "LinkSession.h"
+#include "cli/LinkSession.h"
 
-#include "Causes.h"
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "ConsoleTrace.h"
-#include "Delay.h"
-#include "ProgramSize.h"
-#include "Progress.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/ConsoleTrace.h"
+#include "cli/Progress.h"
+#include "link/Delay.h"
+#include "program/ProgramSize.h"
 
 #include <QEventLoop>
 #include <QtMath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ComTypes.h"
-#include "ConsoleLinkWindow.h"
-#include "EComPort.h"
-#include "LinkCommands.h"
-#include "ReplyJudgement.h"
-#include "SharedValues.h"
-#include "StopSignals.h"
-#include "TComPort.h"
+#include "cli/ConsoleLinkWindow.h"
+#include "cli/StopSignals.h"
+#include "link/ComTypes.h"
+#include "link/EComPort.h"
+#include "link/LinkCommands.h"
+#include "link/ReplyJudgement.h"
+#include "link/TComPort.h"
+#include "program/SharedValues.h"
 
 #include <QByteArray>
 #include <QString>

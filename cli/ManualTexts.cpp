@@ -1,9 +1,9 @@
-#include "ManualTexts.h"
+#include "cli/ManualTexts.h"
 
-#include "CodeTable.h"
-#include "HelpTexts.h"
-#include "KorvuCommand.h"
-#include "Listing.h"
+#include "cli/CodeTable.h"
+#include "cli/HelpTexts.h"
+#include "cli/KorvuCommand.h"
+#include "program/Listing.h"
 
 #include <QList>
 

@@ -1,16 +1,16 @@
-#include "PortSurvey.h"
+#include "cli/PortSurvey.h"
 
-#include "Causes.h"
-#include "CliError.h"
-#include "ComTypes.h"
-#include "Console.h"
-#include "ConsoleLinkWindow.h"
-#include "ConsoleTrace.h"
-#include "Delay.h"
-#include "PortDevice.h"
-#include "ReplyJudgement.h"
-#include "SerialPort.h"
-#include "StopSignals.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/Console.h"
+#include "cli/ConsoleLinkWindow.h"
+#include "cli/ConsoleTrace.h"
+#include "cli/StopSignals.h"
+#include "link/ComTypes.h"
+#include "link/Delay.h"
+#include "link/PortDevice.h"
+#include "link/ReplyJudgement.h"
+#include "link/SerialPort.h"
 
 #include <QtMath>
 

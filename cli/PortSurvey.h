@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkSession.h"
+#include "cli/LinkSession.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "PortThreads.h"
+#include "cli/PortThreads.h"
 
-#include "Causes.h"
-#include "CliError.h"
-#include "Progress.h"
-#include "StopSignals.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/Progress.h"
+#include "cli/StopSignals.h"
 
 #include <QEventLoop>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExitCode.h"
-#include "LinkSession.h"
+#include "cli/ExitCode.h"
+#include "cli/LinkSession.h"
 
 #include <QList>
 #include <QString>

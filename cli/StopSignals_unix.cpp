@@ -1,7 +1,7 @@
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
-#include "Console.h"
-#include "SignalPipe.h"
+#include "cli/Console.h"
+#include "link/SignalPipe.h"
 
 #include <QThread>
 

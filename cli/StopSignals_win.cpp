@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "cli/StopSignals.h"
 
 // Windows sends korvu none of the stop signals: Ctrl-C in a console ends it as it always does.
 // The guards hold their cleanups without ever running them; nothing waits, nothing is noted.

@@ -1,6 +1,6 @@
-#include "SystemNotes.h"
+#include "cli/SystemNotes.h"
 
-#include "SystemAdvice.h"
+#include "link/SystemAdvice.h"
 
 SystemNotes NotesOnSystem(const PortDiagnosis& diagnosis, const ModemManagerSources& sources,
                           const QString& programFolder) {

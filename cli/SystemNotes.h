@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModemManagerCheck.h"
-#include "PortDiagnosis.h"
+#include "link/ModemManagerCheck.h"
+#include "link/PortDiagnosis.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "Transfers.h"
+#include "cli/Transfers.h"
 
-#include "Causes.h"
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "Console.h"
-#include "StepDiff.h"
-#include "XonXoff.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/Console.h"
+#include "program/StepDiff.h"
+#include "program/XonXoff.h"
 
 void NoteFlowControlLoss(const PortOptions& options) {
     if (options.flowControl != fcSoftware)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExitCode.h"
-#include "FileArg.h"
-#include "LinkSession.h"
+#include "cli/ExitCode.h"
+#include "cli/FileArg.h"
+#include "cli/LinkSession.h"
 
 #include <QByteArray>
 #include <QString>

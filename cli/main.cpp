@@ -1,9 +1,9 @@
 // korvu: the Korvu calculator from the command line (transfers, listings, an assembler).
 
-#include "CommandLine.h"
-#include "Console.h"
-#include "SafeFile.h"
-#include "StopSignals.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/StopSignals.h"
+#include "storage/SafeFile.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "DeviceLock.h"
+#include "link/DeviceLock.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LockFile.h"
-#include "SerialPort.h"
+#include "link/LockFile.h"
+#include "link/SerialPort.h"
 
 #include <QString>
 

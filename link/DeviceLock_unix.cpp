@@ -1,7 +1,7 @@
-#include "DeviceLock.h"
+#include "link/DeviceLock.h"
 
-#include "EComPort.h"
-#include "PortDevice.h"
+#include "link/EComPort.h"
+#include "link/PortDevice.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DeviceLock.h"
+#include "link/DeviceLock.h"
 
 // Windows keeps a port to one program by itself: opening a port in use fails. There are no lock
 // files to judge or make, and the port's name is the device's own.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "program/Exception.h"
 
 // A failure of the serial port: which step failed, on which port, and the system's error number
 // where it gave one. The message is the step's text followed by " (Error: n)" for that number.

@@ -1,7 +1,7 @@
-#include "LineJournal.h"
+#include "link/LineJournal.h"
 
-#include "LineTrace.h"
-#include "TComPort.h"
+#include "link/LineTrace.h"
+#include "link/TComPort.h"
 
 #include <algorithm>
 

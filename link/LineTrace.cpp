@@ -1,4 +1,4 @@
-#include "LineTrace.h"
+#include "link/LineTrace.h"
 
 QStringList TraceLines(qint64 ms, const QString& port, bool sent, const QByteArray& bytes,
                        qsizetype fromLine) {

@@ -1,7 +1,7 @@
-#include "LinkCommands.h"
+#include "link/LinkCommands.h"
 
-#include "ProgramSize.h"
-#include "TComPort.h"
+#include "link/TComPort.h"
+#include "program/ProgramSize.h"
 
 #include <utility>
 

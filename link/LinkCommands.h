@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Notice.h"
-#include "ReplyJudgement.h"
-#include "SharedValues.h"
+#include "link/Notice.h"
+#include "link/ReplyJudgement.h"
+#include "program/SharedValues.h"
 
 #include <QElapsedTimer>
 #include <QList>

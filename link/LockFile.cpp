@@ -1,4 +1,4 @@
-#include "LockFile.h"
+#include "link/LockFile.h"
 
 #include <QFileInfo>
 #include <QList>

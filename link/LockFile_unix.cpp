@@ -1,4 +1,4 @@
-#include "LockFile.h"
+#include "link/LockFile.h"
 
 #include <QFile>
 #include <QFileInfo>

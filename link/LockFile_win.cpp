@@ -1,4 +1,4 @@
-#include "LockFile.h"
+#include "link/LockFile.h"
 
 // Windows keeps a port to one program by itself: opening a port in use fails. No program there
 // leaves a lock file, so none is judged and none stands in the way.

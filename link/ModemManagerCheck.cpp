@@ -1,6 +1,6 @@
-#include "ModemManagerCheck.h"
+#include "link/ModemManagerCheck.h"
 
-#include "SafeFile.h"
+#include "storage/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

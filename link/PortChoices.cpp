@@ -1,6 +1,6 @@
-#include "PortChoices.h"
+#include "link/PortChoices.h"
 
-#include "SerialPort.h"
+#include "link/SerialPort.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PortDevice.h"
+#include "link/PortDevice.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "PortDiagnosis.h"
+#include "link/PortDiagnosis.h"
 
-#include "PortDevice.h"
-#include "PrintableBytes.h"
-#include "SafeFile.h"
-#include "SystemAdvice.h"
+#include "link/PortDevice.h"
+#include "link/SystemAdvice.h"
+#include "program/PrintableBytes.h"
+#include "storage/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

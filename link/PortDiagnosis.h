@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EComPort.h"
-#include "LockFile.h"
+#include "link/EComPort.h"
+#include "link/LockFile.h"
 
 #include <QList>
 #include <QString>

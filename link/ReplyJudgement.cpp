@@ -1,6 +1,6 @@
-#include "ReplyJudgement.h"
+#include "link/ReplyJudgement.h"
 
-#include "LinkCommands.h"
+#include "link/LinkCommands.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notice.h"
+#include "link/Notice.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,8 +3,8 @@
 // The serial port the link code drives, and the ports the system lists: Qt's on Unix; on Windows
 // our own over the system's serial calls, with the same members.
 #ifdef _WIN32
-#include "WinSerialPort.h"
-#include "WinSerialPortInfo.h"
+#include "link/WinSerialPort.h"
+#include "link/WinSerialPortInfo.h"
 using SerialPort = WinSerialPort;
 using SerialPortInfo = WinSerialPortInfo;
 #else

@@ -1,4 +1,4 @@
-#include "SignalPipe.h"
+#include "link/SignalPipe.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

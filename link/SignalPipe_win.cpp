@@ -1,4 +1,4 @@
-#include "SignalPipe.h"
+#include "link/SignalPipe.h"
 
 // Windows has no signal that asks a program to end from outside in this way: a console's Ctrl-C
 // and a closed window come as events of their own. Nothing is caught; the signals keep their usual

@@ -1,4 +1,4 @@
-#include "SystemAdvice.h"
+#include "link/SystemAdvice.h"
 
 #include "config-korvu.h"
 

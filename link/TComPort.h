@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ComTypes.h"
-#include "DeviceLock.h"
-#include "EComPort.h"
-#include "SerialPort.h"
+#include "link/ComTypes.h"
+#include "link/DeviceLock.h"
+#include "link/EComPort.h"
+#include "link/SerialPort.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

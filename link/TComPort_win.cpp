@@ -1,4 +1,4 @@
-#include "TComPort.h"
+#include "link/TComPort.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

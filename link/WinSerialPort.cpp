@@ -1,6 +1,6 @@
-#include "WinSerialPort.h"
+#include "link/WinSerialPort.h"
 
-#include "SystemCause.h"
+#include "storage/SystemCause.h"
 
 #include <QWinEventNotifier>
 

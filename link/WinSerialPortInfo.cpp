@@ -1,4 +1,4 @@
-#include "WinSerialPortInfo.h"
+#include "link/WinSerialPortInfo.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,11 +1,11 @@
-#include "Assembler.h"
+#include "program/Assembler.h"
 
-#include "HexCodec.h"
-#include "Listing.h"
-#include "MnemonicGuess.h"
-#include "MnemonicTable.h"
-#include "PrintableBytes.h"
-#include "ProgramSize.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
+#include "program/MnemonicGuess.h"
+#include "program/MnemonicTable.h"
+#include "program/PrintableBytes.h"
+#include "program/ProgramSize.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramSize.h"
+#include "program/ProgramSize.h"
 
 #include <QByteArray>
 

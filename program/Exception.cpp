@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "program/Exception.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "HexCodec.h"
+#include "program/HexCodec.h"
 
-#include "Exception.h"
+#include "program/Exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Listing.h"
+#include "program/Listing.h"
 
-#include "HexCodec.h"
-#include "MnemonicTable.h"
+#include "program/HexCodec.h"
+#include "program/MnemonicTable.h"
 
 QByteArray StepColumns(const QByteArray& stepBytes) {
     const auto code = quint8(stepBytes.at(0));

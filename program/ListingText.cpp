@@ -1,8 +1,8 @@
-#include "ListingText.h"
+#include "program/ListingText.h"
 
-#include "HexCodec.h"
-#include "Listing.h"
-#include "MnemonicTable.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
+#include "program/MnemonicTable.h"
 
 #include <QHash>
 #include <QMap>

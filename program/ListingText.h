@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assembler.h"
+#include "program/Assembler.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "MnemonicGuess.h"
+#include "program/MnemonicGuess.h"
 
-#include "MnemonicTable.h"
+#include "program/MnemonicTable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MnemonicTable.h"
+#include "program/MnemonicTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintableBytes.h"
+#include "program/PrintableBytes.h"
 
 #include <QStringDecoder>
 

@@ -1,9 +1,9 @@
-#include "ProgramCheck.h"
+#include "program/ProgramCheck.h"
 
-#include "Assembler.h"
-#include "HexCodec.h"
-#include "Listing.h"
-#include "MnemonicTable.h"
+#include "program/Assembler.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
+#include "program/MnemonicTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "StepDiff.h"
+#include "program/StepDiff.h"
 
-#include "HexCodec.h"
-#include "Listing.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
 
 namespace {
 

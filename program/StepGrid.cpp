@@ -1,7 +1,7 @@
-#include "StepGrid.h"
+#include "program/StepGrid.h"
 
-#include "HexCodec.h"
-#include "MnemonicTable.h"
+#include "program/HexCodec.h"
+#include "program/MnemonicTable.h"
 
 int FillStepGrid(StepGrid& grid, const QByteArray& hexImage, CodeForm form) {
     const int steps = static_cast<int>(qMin<qsizetype>(hexImage.size() / 4, StepRows));

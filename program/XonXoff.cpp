@@ -1,4 +1,4 @@
-#include "XonXoff.h"
+#include "program/XonXoff.h"
 
 QList<int> XonXoffSteps(const QByteArray& program) {
     QList<int> steps;

@@ -1,6 +1,6 @@
-#include "FloodSender.h"
+#include "sim/FloodSender.h"
 
-#include "KorvuSimulator.h"
+#include "sim/KorvuSimulator.h"
 
 FloodSender::FloodSender(KorvuSimulator& sim, qint64 bytesPerSecond, QObject* parent)
     : QObject(parent), m_sim(sim), m_rate(qMax<qint64>(1, bytesPerSecond)) {

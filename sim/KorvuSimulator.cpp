@@ -1,6 +1,6 @@
-#include "KorvuSimulator.h"
+#include "sim/KorvuSimulator.h"
 
-#include "ProgramFiles.h"
+#include "storage/ProgramFiles.h"
 
 KorvuSimulator::KorvuSimulator(QObject* parent) : QObject(parent) {
     // Delays and gaps are part of what the commander sees; coarse timers may fire early.

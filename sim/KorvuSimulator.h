@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatorLine.h"
+#include "sim/SimulatorLine.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "SimulatorHelp.h"
+#include "sim/SimulatorHelp.h"
 
-#include "KorvuSimulator.h"
+#include "sim/KorvuSimulator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SimulatorLine.h"
+#include "sim/SimulatorLine.h"
 
 #include <QSocketNotifier>
 

@@ -1,11 +1,11 @@
 // korvu-sim: a Korvu calculator on a pseudo-terminal (or a real serial port) for people and tests
 // without the hardware.
 
-#include "FloodSender.h"
-#include "KorvuSimulator.h"
-#include "SignalPipe.h"
-#include "SimulatorHelp.h"
 #include "config-korvu.h"
+#include "link/SignalPipe.h"
+#include "sim/FloodSender.h"
+#include "sim/KorvuSimulator.h"
+#include "sim/SimulatorHelp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "EInOutError.h"
+#include "storage/EInOutError.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exception.h"
-#include "SystemCause.h"
+#include "program/Exception.h"
+#include "storage/SystemCause.h"
 
 #include <QString>
 

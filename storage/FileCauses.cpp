@@ -1,4 +1,4 @@
-#include "FileCauses.h"
+#include "storage/FileCauses.h"
 
 // The window's words by the cause of a failed file step:
 //

@@ -1,4 +1,4 @@
-#include "PortSettingsFile.h"
+#include "storage/PortSettingsFile.h"
 
 PortSettingsFile::PortSettingsFile(const QString& folder)
     : m_file(folder, SettingsFileName::PortSettings) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsStore.h"
+#include "storage/SettingsStore.h"
 
 #include <QString>
 

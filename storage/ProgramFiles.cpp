@@ -1,6 +1,6 @@
-#include "ProgramFiles.h"
+#include "storage/ProgramFiles.h"
 
-#include "Assembler.h"
+#include "program/Assembler.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProgramSize.h"
-#include "SafeFile.h"
+#include "program/ProgramSize.h"
+#include "storage/SafeFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "SafeFile.h"
+#include "storage/SafeFile.h"
 
-#include "FileCauses.h"
-#include "SafeFileSteps.h"
+#include "storage/FileCauses.h"
+#include "storage/SafeFileSteps.h"
 
 #include <QFile>
 #include <QRandomGenerator>

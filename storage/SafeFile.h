@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EInOutError.h"
-#include "SystemCause.h"
+#include "storage/EInOutError.h"
+#include "storage/SystemCause.h"
 
 #include <QByteArray>
 #include <QString>

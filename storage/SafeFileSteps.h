@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SafeFile.h"
+#include "storage/SafeFile.h"
 
 // The file steps of this system, in SafeFile_unix.cpp or SafeFile_win.cpp. Each gives the
 // system's own error number, 0 when it went well; SafeFile turns that number into its cause.

@@ -1,6 +1,6 @@
-#include "SafeFileSteps.h"
+#include "storage/SafeFileSteps.h"
 
-#include "SystemFile.h"
+#include "storage/SystemFile.h"
 
 #include <QFile>
 

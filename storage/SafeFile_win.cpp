@@ -1,4 +1,4 @@
-#include "SafeFileSteps.h"
+#include "storage/SafeFileSteps.h"
 
 #include <QDir>
 #include <QFile>

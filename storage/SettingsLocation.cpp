@@ -1,4 +1,4 @@
-#include "SettingsLocation.h"
+#include "storage/SettingsLocation.h"
 
 #include "config-korvu.h"
 

@@ -1,7 +1,7 @@
-#include "SettingsStore.h"
+#include "storage/SettingsStore.h"
 
-#include "Exception.h"
-#include "SafeFile.h"
+#include "program/Exception.h"
+#include "storage/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SettingsTable.h"
-#include "TMemIniFile.h"
+#include "storage/SettingsTable.h"
+#include "storage/TMemIniFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SettingsTable.h"
+#include "storage/SettingsTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "SystemCause.h"
+#include "storage/SystemCause.h"
 
 QString SystemReason(int systemError) {
     if (systemError == NotRegularFileError)

@@ -1,6 +1,6 @@
-#include "SystemCause.h"
+#include "storage/SystemCause.h"
 
-#include "SafeFile.h"
+#include "storage/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SystemCause.h"
+#include "storage/SystemCause.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "SystemFile.h"
+#include "storage/SystemFile.h"
 
 #ifndef Q_OS_WIN
 

@@ -1,7 +1,7 @@
-#include "TMemIniFile.h"
+#include "storage/TMemIniFile.h"
 
-#include "Exception.h"
-#include "SafeFile.h"
+#include "program/Exception.h"
+#include "storage/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

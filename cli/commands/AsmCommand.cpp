@@ -1,10 +1,10 @@
-#include "Assembler.h"
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "HelpTexts.h"
-#include "KorvuCommand.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/HelpTexts.h"
+#include "cli/KorvuCommand.h"
+#include "program/Assembler.h"
 
 namespace {
 

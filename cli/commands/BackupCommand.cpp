@@ -1,13 +1,13 @@
-#include "Causes.h"
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "PortSurvey.h"
-#include "PortThreads.h"
-#include "ProgramFiles.h"
-#include "Transfers.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/PortSurvey.h"
+#include "cli/PortThreads.h"
+#include "cli/Transfers.h"
+#include "storage/ProgramFiles.h"
 
 #include <QDateTime>
 #include <QDir>

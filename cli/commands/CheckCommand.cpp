@@ -1,9 +1,9 @@
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "ProgramCheck.h"
-#include "Transfers.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/Transfers.h"
+#include "program/ProgramCheck.h"
 
 namespace {
 

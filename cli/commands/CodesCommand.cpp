@@ -1,6 +1,6 @@
-#include "CodeTable.h"
-#include "Console.h"
-#include "KorvuCommand.h"
+#include "cli/CodeTable.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
 
 namespace {
 

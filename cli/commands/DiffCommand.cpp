@@ -1,11 +1,11 @@
-#include "Causes.h"
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "Progress.h"
-#include "Transfers.h"
+#include "cli/Causes.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/Progress.h"
+#include "cli/Transfers.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Causes.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "PortDiagnosis.h"
-#include "SerialPort.h"
-#include "SystemAdvice.h"
-#include "SystemNotes.h"
-#include "TComPort.h"
+#include "cli/Causes.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/SystemNotes.h"
+#include "link/PortDiagnosis.h"
+#include "link/SerialPort.h"
+#include "link/SystemAdvice.h"
+#include "link/TComPort.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "Causes.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "PortSurvey.h"
+#include "cli/Causes.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/PortSurvey.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Causes.h"
-#include "Console.h"
-#include "HelpTexts.h"
-#include "KorvuCommand.h"
+#include "cli/Causes.h"
+#include "cli/Console.h"
+#include "cli/HelpTexts.h"
+#include "cli/KorvuCommand.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "Listing.h"
-#include "ListingText.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "program/Listing.h"
+#include "program/ListingText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "PortChoices.h"
-#include "SerialPort.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "link/PortChoices.h"
+#include "link/SerialPort.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "CliError.h"
-#include "CommandFiles.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "Progress.h"
-#include "StepDiff.h"
-#include "Transfers.h"
+#include "cli/CliError.h"
+#include "cli/CommandFiles.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/Progress.h"
+#include "cli/Transfers.h"
+#include "program/StepDiff.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Arguments.h"
-#include "Causes.h"
-#include "CommandOptions.h"
-#include "Console.h"
-#include "KorvuCommand.h"
-#include "PortDevice.h"
-#include "PortSurvey.h"
-#include "PortThreads.h"
-#include "Progress.h"
-#include "Transfers.h"
+#include "cli/Arguments.h"
+#include "cli/Causes.h"
+#include "cli/CommandOptions.h"
+#include "cli/Console.h"
+#include "cli/KorvuCommand.h"
+#include "cli/PortSurvey.h"
+#include "cli/PortThreads.h"
+#include "cli/Progress.h"
+#include "cli/Transfers.h"
+#include "link/PortDevice.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "FileDialogAnswer.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "FeedbackNote.h"
-#include "HexCodec.h"
-#include "TerminationSignals.h"
+#include "app/FeedbackNote.h"
+#include "app/TerminationSignals.h"
+#include "program/HexCodec.h"
 
 #include <QSignalSpy>
 #include <csignal>

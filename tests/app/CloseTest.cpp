@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "CloseRequests.h"
-#include "TerminationSignals.h"
+#include "app/CloseRequests.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "FileDialogAnswer.h"
-#include "ListingHelpers.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/ListingHelpers.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "ClearedProgram.h"
-#include "HexCodec.h"
-#include "Listing.h"
-#include "ListingEdit.h"
-#include "ListingHighlighter.h"
-#include "ListingPrint.h"
-#include "ProgramEditor.h"
+#include "app/ListingEdit.h"
+#include "app/ListingHighlighter.h"
+#include "app/ListingPrint.h"
+#include "app/ProgramEditor.h"
+#include "program/ClearedProgram.h"
+#include "program/HexCodec.h"
+#include "program/Listing.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "Application.h"
-#include "EComPort.h"
-#include "Exception.h"
-#include "MessageBoxes.h"
-#include "TFileDialog.h"
-#include "TSetupDialog.h"
-#include "TestHook.h"
-#include "WhenOpens.h"
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
+#include "app/TFileDialog.h"
+#include "app/TSetupDialog.h"
+#include "app/TestHook.h"
+#include "link/EComPort.h"
+#include "program/Exception.h"
+#include "tests/support/WhenOpens.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "FileDialogAnswer.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FeedbackNote.h"
-#include "LineJournal.h"
-#include "ProgramOrigin.h"
-#include "WindowActions.h"
+#include "app/FeedbackNote.h"
+#include "app/ProgramOrigin.h"
+#include "app/WindowActions.h"
+#include "link/LineJournal.h"
 
 namespace {
 

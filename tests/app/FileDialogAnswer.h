@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFileDialog.h"
+#include "app/TFileDialog.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "FileDialogAnswer.h"
-#include "HexCodec.h"
+#include "program/HexCodec.h"
+#include "tests/app/FileDialogAnswer.h"
 
 #include <QDir>
 #include <QFile>

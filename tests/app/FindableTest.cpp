@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "CommanderSettings.h"
-#include "TestFiles.h"
+#include "app/CommanderSettings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>

@@ -1,14 +1,14 @@
-#include "FileDialogAnswer.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
 
-#include "Application.h"
-#include "LineJournal.h"
-#include "LineJournalWindow.h"
-#include "NoticeTexts.h"
-#include "ProgramEditor.h"
-#include "ProgramQuestions.h"
-#include "TSetupDialog.h"
-#include "TestFiles.h"
+#include "app/Application.h"
+#include "app/LineJournalWindow.h"
+#include "app/NoticeTexts.h"
+#include "app/ProgramEditor.h"
+#include "app/ProgramQuestions.h"
+#include "app/TSetupDialog.h"
+#include "link/LineJournal.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

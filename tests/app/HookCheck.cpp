@@ -1,5 +1,5 @@
-#include "TestHook.h"
-#include "TestListeners.h"
+#include "app/TestHook.h"
+#include "tests/support/TestListeners.h"
 
 namespace {
 

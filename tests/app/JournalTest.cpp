@@ -1,9 +1,9 @@
-#include "FileDialogAnswer.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
 
-#include "LineJournal.h"
-#include "LineJournalWindow.h"
-#include "TestFiles.h"
+#include "app/LineJournalWindow.h"
+#include "link/LineJournal.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "Processes.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestFiles.h"
 
-#include "ClearedProgram.h"
-#include "NoticeTexts.h"
+#include "app/NoticeTexts.h"
+#include "program/ClearedProgram.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "Processes.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/Processes.h"
 
-#include "HexCodec.h"
-#include "NoticeTexts.h"
+#include "app/NoticeTexts.h"
+#include "program/HexCodec.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Processes.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/Processes.h"
 
 #include <QByteArray>
 #include <QString>

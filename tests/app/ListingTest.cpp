@@ -1,13 +1,13 @@
-#include "ListingHelpers.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/ListingHelpers.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "Application.h"
-#include "BusyCursor.h"
-#include "FileDialogAnswer.h"
-#include "HexCodec.h"
-#include "ListingPrint.h"
-#include "WindowActions.h"
+#include "app/Application.h"
+#include "app/BusyCursor.h"
+#include "app/ListingPrint.h"
+#include "app/WindowActions.h"
+#include "program/HexCodec.h"
+#include "tests/app/FileDialogAnswer.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "ProgramOrigin.h"
+#include "app/ProgramOrigin.h"
 
 namespace {
 

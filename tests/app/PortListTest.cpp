@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FeedbackNote.h"
-#include "TSetupDialog.h"
+#include "app/FeedbackNote.h"
+#include "app/TSetupDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "FileDialogAnswer.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <string>

@@ -1,10 +1,10 @@
-#include "FileDialogAnswer.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "Listing.h"
-#include "ProgramQuestions.h"
-#include "TerminationSignals.h"
+#include "app/ProgramQuestions.h"
+#include "app/TerminationSignals.h"
+#include "program/Listing.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "ReplyJudgement.h"
-#include "TSetupDialog.h"
+#include "app/TSetupDialog.h"
+#include "link/ReplyJudgement.h"
 
 #include <QApplication>
 #include <QComboBox>

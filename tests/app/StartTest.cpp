@@ -1,10 +1,10 @@
-#include "Processes.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestFiles.h"
 
-#include "Application.h"
-#include "SettingsLocation.h"
-#include "StartArguments.h"
+#include "app/Application.h"
+#include "app/StartArguments.h"
+#include "storage/SettingsLocation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "FileDialogAnswer.h"
-#include "TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/app/FileDialogAnswer.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "HexCodec.h"
+#include "program/HexCodec.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KorvuSimulator.h"
-#include "MessageBoxes.h"
-#include "TComPort.h"
-#include "TForm1.h"
-#include "TStringGrid.h"
-#include "TestValues.h"
-#include "WhenOpens.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "app/TStringGrid.h"
+#include "link/TComPort.h"
+#include "sim/KorvuSimulator.h"
+#include "tests/support/TestValues.h"
+#include "tests/support/WhenOpens.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "LineJournalWindow.h"
-#include "MessageBoxes.h"
-#include "TForm1.h"
-#include "TStringGrid.h"
+#include "app/LineJournalWindow.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "app/TStringGrid.h"
 
 #include <QAccessible>
 #include <QApplication>

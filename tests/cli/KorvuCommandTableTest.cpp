@@ -1,6 +1,6 @@
-#include "Assembler.h"
-#include "HelpTexts.h"
-#include "KorvuCommand.h"
+#include "cli/HelpTexts.h"
+#include "cli/KorvuCommand.h"
+#include "program/Assembler.h"
 
 #include <QFile>
 #include <QRegularExpression>

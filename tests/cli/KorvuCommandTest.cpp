@@ -1,5 +1,5 @@
-#include "KorvuRunner.h"
-#include "MnemonicTable.h"
+#include "program/MnemonicTable.h"
+#include "tests/cli/KorvuRunner.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "Calculator.h"
-#include "KorvuRunner.h"
-#include "TestValues.h"
+#include "tests/cli/KorvuRunner.h"
+#include "tests/support/Calculator.h"
+#include "tests/support/TestValues.h"
 
 #include <QDir>
 #include <QElapsedTimer>

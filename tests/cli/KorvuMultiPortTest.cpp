@@ -1,5 +1,5 @@
-#include "Calculator.h"
-#include "KorvuRunner.h"
+#include "tests/cli/KorvuRunner.h"
+#include "tests/support/Calculator.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 // files and on the simulator's line. A change that alters a byte of what korvu prints fails
 // here. KORVU_WRITE_REFERENCES=1 writes the references anew from the korvu built.
 
-#include "HelpTexts.h"
-#include "KorvuRunner.h"
-#include "KorvuSimulator.h"
+#include "cli/HelpTexts.h"
+#include "sim/KorvuSimulator.h"
+#include "tests/cli/KorvuRunner.h"
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Processes.h"
-#include "TestFiles.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestFiles.h"
 
 #include <QByteArray>
 #include <QDir>

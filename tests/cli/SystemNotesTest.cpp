@@ -1,5 +1,5 @@
-#include "SystemNotes.h"
-#include "TestFiles.h"
+#include "cli/SystemNotes.h"
+#include "tests/support/TestFiles.h"
 
 #include "config-korvu.h"
 

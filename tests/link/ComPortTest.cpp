@@ -1,7 +1,7 @@
-#include "KorvuSimulator.h"
-#include "PortDiagnosis.h"
-#include "TComPort.h"
-#include "TestValues.h"
+#include "link/PortDiagnosis.h"
+#include "link/TComPort.h"
+#include "sim/KorvuSimulator.h"
+#include "tests/support/TestValues.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ComTypes.h"
+#include "link/ComTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Delay.h"
+#include "link/Delay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "DeviceLock.h"
-#include "KorvuSimulator.h"
-#include "LockFile.h"
-#include "Processes.h"
-#include "TComPort.h"
-#include "TestFiles.h"
+#include "link/DeviceLock.h"
+#include "link/LockFile.h"
+#include "link/TComPort.h"
+#include "sim/KorvuSimulator.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

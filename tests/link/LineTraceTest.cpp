@@ -1,8 +1,8 @@
-#include "LineTrace.h"
-#include "LineJournal.h"
+#include "link/LineTrace.h"
+#include "link/LineJournal.h"
 
-#include "KorvuSimulator.h"
-#include "TComPort.h"
+#include "link/TComPort.h"
+#include "sim/KorvuSimulator.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "LockFile.h"
-#include "Processes.h"
-#include "TestFiles.h"
+#include "link/LockFile.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "ModemManagerCheck.h"
-#include "TestFiles.h"
+#include "link/ModemManagerCheck.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PortChoices.h"
+#include "link/PortChoices.h"
 
 #include <QDir>
 #include <QFile>

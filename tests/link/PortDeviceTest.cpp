@@ -1,5 +1,5 @@
-#include "PortDevice.h"
-#include "TestFiles.h"
+#include "link/PortDevice.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "PortDiagnosis.h"
-#include "TestFiles.h"
+#include "link/PortDiagnosis.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "ComTypes.h"
-#include "LinkCommands.h"
+#include "link/ComTypes.h"
+#include "link/LinkCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReplyJudgement.h"
+#include "link/ReplyJudgement.h"
 
 #include <gtest/gtest.h>
 

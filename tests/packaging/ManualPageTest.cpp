@@ -1,14 +1,14 @@
 // The manual pages as man shows them, against the texts they are made from.
 
-#include "Processes.h"
+#include "tests/support/Processes.h"
 
-#include "ClearedProgram.h"
-#include "CodeTable.h"
-#include "CommanderManual.h"
-#include "HelpTexts.h"
-#include "NoticeTexts.h"
-#include "SimulatorHelp.h"
-#include "SystemAdvice.h"
+#include "app/CommanderManual.h"
+#include "app/NoticeTexts.h"
+#include "cli/CodeTable.h"
+#include "cli/HelpTexts.h"
+#include "link/SystemAdvice.h"
+#include "program/ClearedProgram.h"
+#include "sim/SimulatorHelp.h"
 
 #include <QFile>
 #include <QRegularExpression>

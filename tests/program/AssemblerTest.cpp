@@ -1,7 +1,7 @@
-#include "Assembler.h"
-#include "Listing.h"
-#include "StepDiff.h"
-#include "TestFiles.h"
+#include "program/Assembler.h"
+#include "program/Listing.h"
+#include "program/StepDiff.h"
+#include "tests/support/TestFiles.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "HexCodec.h"
-#include "Exception.h"
-#include "TestValues.h"
+#include "program/HexCodec.h"
+#include "program/Exception.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 

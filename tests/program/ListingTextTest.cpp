@@ -1,9 +1,9 @@
-#include "ListingText.h"
-#include "Assembler.h"
-#include "Listing.h"
-#include "PrintableBytes.h"
-#include "ProgramCheck.h"
-#include "TestValues.h"
+#include "program/ListingText.h"
+#include "program/Assembler.h"
+#include "program/Listing.h"
+#include "program/PrintableBytes.h"
+#include "program/ProgramCheck.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 

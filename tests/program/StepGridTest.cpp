@@ -1,7 +1,7 @@
-#include "StepGrid.h"
-#include "ClearedProgram.h"
-#include "Exception.h"
-#include "HexCodec.h"
+#include "program/StepGrid.h"
+#include "program/ClearedProgram.h"
+#include "program/Exception.h"
+#include "program/HexCodec.h"
 
 #include <gtest/gtest.h>
 #include <map>

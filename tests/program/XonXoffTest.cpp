@@ -1,4 +1,4 @@
-#include "XonXoff.h"
+#include "program/XonXoff.h"
 
 #include <gtest/gtest.h>
 

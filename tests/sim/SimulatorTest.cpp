@@ -1,5 +1,5 @@
-#include "KorvuSimulator.h"
-#include "TestValues.h"
+#include "sim/KorvuSimulator.h"
+#include "tests/support/TestValues.h"
 
 #include <QElapsedTimer>
 #include <QFile>

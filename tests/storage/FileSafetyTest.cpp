@@ -1,7 +1,7 @@
-#include "PermissionChecks.h"
-#include "SafeFile.h"
-#include "TMemIniFile.h"
-#include "TestFiles.h"
+#include "storage/SafeFile.h"
+#include "storage/TMemIniFile.h"
+#include "tests/storage/PermissionChecks.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

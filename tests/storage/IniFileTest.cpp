@@ -1,6 +1,6 @@
-#include "Exception.h"
-#include "TMemIniFile.h"
-#include "TestFiles.h"
+#include "program/Exception.h"
+#include "storage/TMemIniFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "PortSettingsFile.h"
-#include "TestFiles.h"
+#include "storage/PortSettingsFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QSet>
 #include <QTemporaryDir>

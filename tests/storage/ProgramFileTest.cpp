@@ -1,6 +1,6 @@
-#include "PermissionChecks.h"
-#include "SafeFile.h"
-#include "TestFiles.h"
+#include "storage/SafeFile.h"
+#include "tests/storage/PermissionChecks.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

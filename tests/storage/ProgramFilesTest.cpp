@@ -1,5 +1,5 @@
-#include "ProgramFiles.h"
-#include "TestFiles.h"
+#include "storage/ProgramFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvuSimulator.h"
+#include "sim/KorvuSimulator.h"
 
 #include <QString>
 #include <gtest/gtest.h>

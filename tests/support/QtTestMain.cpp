@@ -1,4 +1,4 @@
-#include "TestListeners.h"
+#include "tests/support/TestListeners.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestValues.h"
+#include "tests/support/TestValues.h"
 
 #include <QByteArray>
 #include <QDir>

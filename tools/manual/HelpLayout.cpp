@@ -1,4 +1,4 @@
-#include "HelpLayout.h"
+#include "tools/manual/HelpLayout.h"
 
 #include <algorithm>
 #include <optional>

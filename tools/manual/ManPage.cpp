@@ -1,4 +1,4 @@
-#include "ManPage.h"
+#include "tools/manual/ManPage.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpLayout.h"
+#include "tools/manual/HelpLayout.h"
 
 #include <QString>
 #include <QStringList>

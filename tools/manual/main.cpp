@@ -6,14 +6,14 @@
 // The page's date is that of the newest entry of CHANGELOG (debian/changelog), so that a build
 // of the same sources makes the same page.
 
-#include "CommanderManual.h"
-#include "HelpLayout.h"
-#include "HelpTexts.h"
-#include "ManPage.h"
-#include "ManualTexts.h"
-#include "SimulatorHelp.h"
-#include "StartArguments.h"
+#include "app/CommanderManual.h"
+#include "app/StartArguments.h"
+#include "cli/HelpTexts.h"
+#include "cli/ManualTexts.h"
 #include "config-korvu.h"
+#include "sim/SimulatorHelp.h"
+#include "tools/manual/HelpLayout.h"
+#include "tools/manual/ManPage.h"
 
 #include <QDateTime>
 #include <QFile>
