@@ -441,7 +441,7 @@ void WindowActions::ShowHelp() {
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), m_helpWindow);
         connect(close, &QShortcut::activated, m_helpWindow, &QWidget::close);
         const QFontMetrics metrics(text->font());
-        m_helpWindow->resize(metrics.horizontalAdvance(QString(92, u'n')),
+        m_helpWindow->resize(metrics.horizontalAdvance(QString(100, u'n')),
                              34 * metrics.lineSpacing());
     }
     m_helpWindow->show();
