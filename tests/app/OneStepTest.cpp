@@ -12,14 +12,8 @@ const QByteArray Program("\x07\x05\x0e\x00\x80\xff\x00\x0a", 8);
 // "Vom Rechner lesen" (F5) and "Zum Rechner schreiben" (F6): Open where the port is closed,
 // Connect, then Read or Write, against a simulated calculator whose port the window has not
 // opened yet.
-class OneStepFixture : public WindowFixture {
+class OneStepFixture : public SimulatorFixture {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        QString error;
-        ASSERT_TRUE(sim.openPty(&error)) << error.toStdString();
-        form->ComPort->SetPort(sim.deviceName());
-    }
     // The key pressed as a person presses it; returns once the whole transfer has ended.
     void press(Qt::Key key) {
         PressKeys(form->StringGrid1, key);
@@ -29,8 +23,6 @@ protected:
     void setProgram(const QByteArray& program) {
         form->ReplaceProgram(program, ProgramOrigin::File);
     }
-
-    KorvuSimulator sim;
 };
 
 TEST_F(OneStepFixture, F5OpensConnectsAndReads) {

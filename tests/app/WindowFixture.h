@@ -136,14 +136,26 @@ protected:
     }
 };
 
-// The window against a simulated calculator on a pseudo-terminal, port already open.
-class LinkFixture : public WindowFixture {
+// The window set to a simulated calculator on a pseudo-terminal, its port not yet opened.
+class SimulatorFixture : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
         QString error;
         ASSERT_TRUE(sim.openPty(&error)) << error.toStdString();
         form->ComPort->SetPort(sim.deviceName());
+    }
+
+    KorvuSimulator sim;
+};
+
+// The window against a simulated calculator on a pseudo-terminal, port already open.
+class LinkFixture : public SimulatorFixture {
+protected:
+    void SetUp() override {
+        SimulatorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         click(form->Button_Open);
         ASSERT_TRUE(form->ComPort->Connected());
     }
@@ -152,6 +164,4 @@ protected:
         click(form->Button1);
         ASSERT_EQ(linkButtons(), linkedButtons());
     }
-
-    KorvuSimulator sim;
 };
